@@ -1,6 +1,6 @@
 #include "TraceJson.h"
 
-#include "GbkText.h"
+#include "document/GbkText.h"
 
 #include <charconv>
 #include <cmath>

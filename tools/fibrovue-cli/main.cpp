@@ -1,7 +1,7 @@
 // fibrovue-cli: batch work on trace files without the desktop program.
 // Exit status: 0 success, 1 some file failed, 2 usage error or not a trace file.
 
-#include "GbkText.h"
+#include "document/GbkText.h"
 #include "TraceJson.h"
 
 #include "document/CQUARLODoc.h"

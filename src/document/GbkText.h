@@ -1,14 +1,16 @@
 #pragma once
 // Strings inside trace files are in the instrument's code page, taken as GBK.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace fv::cli {
+namespace fv {
 
 // GBK bytes (ASCII-compatible) to UTF-8; undecodable bytes become U+FFFD.
 std::string gbkToUtf8(std::string_view gbk);
-// A zero-terminated field of at most N bytes.
+
+// A zero-terminated field of at most N bytes, as UTF-8.
 template <size_t N>
 std::string fieldText(const char (&field)[N]) {
     size_t n = 0;
@@ -16,4 +18,4 @@ std::string fieldText(const char (&field)[N]) {
     return gbkToUtf8(std::string_view(field, n));
 }
 
-}  // namespace fv::cli
+}  // namespace fv

@@ -1,9 +1,9 @@
-#include "GbkText.h"
+#include "document/GbkText.h"
 
 #include <cerrno>
 #include <iconv.h>
 
-namespace fv::cli {
+namespace fv {
 
 std::string gbkToUtf8(std::string_view gbk) {
     bool ascii = true;
@@ -32,4 +32,4 @@ std::string gbkToUtf8(std::string_view gbk) {
     return out;
 }
 
-}  // namespace fv::cli
+}  // namespace fv

@@ -1,0 +1,285 @@
+#include "document/ParaRows.h"
+
+#include "analysis/LineFit.h"
+#include "document/Formatters.h"
+#include "document/GbkText.h"
+#include "document/TextTable.h"
+#include "sorfile/RangeFormat.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+
+namespace fv {
+namespace {
+
+constexpr double kFeetPerKmRatio = 3.2808398832;  // thousands of feet per km
+constexpr const char* kNoValue = "-.--";
+constexpr const char* kNoTotal = "--.---";
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
+    char buf[128];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, args);
+    va_end(args);
+    return buf;
+}
+
+std::string text(TextId id) { return textOf(id); }
+
+// Readings the panel shows as numbers; a value that is not finite shows the panel's dashes.
+std::string dbText(const char* fmt, float v) {
+    if (!std::isfinite(v)) return kNoValue;
+    return format(fmt, double(v));
+}
+
+bool inRange(double v) { return std::isfinite(v) && std::fabs(v) < 1000; }
+
+std::string abDistanceText(double d, int unit) {
+    if (!std::isfinite(d)) return kNoValue;
+    switch (unit) {
+    case 1: {
+        const double f = d * kMilesPerKm * kFeetPerMile;
+        if (f < 1) return format("%1.1f %s", f * 12, "in");
+        if (f > 1000) return format("%1.4f %s", f / 1000, "kft");
+        return format("%1.2f %s", f, "ft");
+    }
+    case 2: {
+        const double m = d * kMilesPerKm;
+        if (m > 0.1) return format("%1.4f %s", m, "mi");
+        const double yards = m * 1760;
+        if (yards > 1) return format("%1.2f %s", yards, "yd");
+        return format("%1.1f %s", yards * 36, "in");
+    }
+    default:
+        if (d >= 1) return format("%1.4f %s", d, "km");
+        return format("%1.2f %s", d * 1000, "m");
+    }
+}
+
+// One attenuation of the A-B readings in the user's unit; `defined` is false for A = B.
+// The range limit of 1000 applies to the value as shown, in the unit shown.
+std::string abAttenuationText(double dbPerKm, bool defined, int unit) {
+    switch (unit) {
+    case 1: {
+        const double v = dbPerKm / kFeetPerKmRatio;
+        if (!defined || !inRange(v)) return "--.-- dB/kft";
+        return format("%1.3f %s   ", v, "dB/kft");
+    }
+    case 2: {
+        const double v = dbPerKm / kMilesPerKm;
+        if (!defined || !inRange(v)) return "--.-- dB/mi";
+        return format("%1.3f %s", v, "dB/mi");
+    }
+    default:
+        if (!defined || !inRange(dbPerKm)) return "--- dB/km";
+        return format(std::fabs(dbPerKm) >= 100 ? "%1.2f %s" : "%1.3f %s", dbPerKm, "dB/km");
+    }
+}
+
+// The event whose distance is closest to the active marker's; ties keep the earlier one.
+int nearestEventByDistance(const TraceSlot& t, float x) {
+    int best = -1;
+    double bestDiff = 10000;
+    for (int i = 0; i < t.eventCount; ++i) {
+        const double diff = std::fabs(double(t.events[i].distanceKm) - x);
+        if (diff < bestDiff) {
+            bestDiff = diff;
+            best = i;
+        }
+    }
+    return best;
+}
+
+int clampPoint(const TraceSlot& t, int p) { return p < 0 ? 0 : (p >= t.pointCount ? t.pointCount - 1 : p); }
+
+}  // namespace
+
+ABTexts abTexts(const TraceSlot& t, int a, int b, int unit) {
+    a = clampPoint(t, a);
+    b = clampPoint(t, b);
+    const int lo = a < b ? a : b, hi = a < b ? b : a;
+    ABTexts r;
+    r.loss = t.level[lo] - t.level[hi];
+    const double d = std::fabs(double(t.distance[a]) - double(t.distance[b]));
+    r.distance = abDistanceText(d, unit);
+    const bool defined = a != b && d > 0;
+    const double twoPoint = defined ? double(r.loss) / d : 0;
+    const double lsa = defined ? -double(FitLine(t.level, t.distance, lo, hi).slope) : 0;
+    r.attenuation = abAttenuationText(twoPoint, defined, unit);
+    r.lsa = abAttenuationText(lsa, defined, unit);
+    return r;
+}
+
+std::vector<ParaRow> markerPanelRows(const CQUARLODoc& doc, AuxReading spliceAt, AuxReading reflAt, bool inPlace) {
+    if (doc.openCount <= 0) return {};
+    const TraceSlot& t = doc.currentTrace();
+    const int unit = doc.lengthUnit;
+    const ABTexts ab = abTexts(t, doc.markerA, doc.markerB, unit);
+    const char* letter = doc.activeMarker == 1 ? "B" : "A";
+    const int m = clampPoint(t, doc.activeMarker == 1 ? doc.markerB : doc.markerA);
+    const int nearest = nearestEventByDistance(t, t.distance[m]);
+
+    std::vector<ParaRow> rows;
+    rows.push_back({"A-B:", ab.distance});
+    rows.push_back({text(30), dbText(inPlace ? "%1.2f dB" : "%1.3f dB", ab.loss)});
+    rows.push_back({text(31), ab.attenuation});
+    rows.push_back({text(32), ab.lsa});
+
+    // Without events there is no nearest event and no launch level to read: those rows
+    // show the same "-.--" as a reading the analysis cannot give.
+    std::string insertion = kNoValue;
+    if (doc.auxMarkerMode == 1) {
+        if (spliceAt.status == 1) insertion = dbText("%1.3f dB", spliceAt.value);
+    } else if (nearest >= 0) {
+        insertion = dbText("%1.3f dB", t.events[nearest].loss);
+    }
+    rows.push_back({format("%s %s:", textOf(33), letter), insertion});
+
+    std::string reflection = kNoValue;
+    if (doc.auxMarkerMode == 2) {
+        if (reflAt.status == 1) reflection = dbText("%1.3f dB", reflAt.value);
+    } else if (nearest >= 0) {
+        reflection = t.events[nearest].type == kEventNonReflective ? "---"
+                                                                   : dbText("%1.3f dB", t.events[nearest].reflectance);
+    }
+    rows.push_back({format("%s %s:", textOf(34), letter), reflection});
+
+    const std::string cumulative = t.eventCount > 0 ? dbText("%1.2f dB", t.events[0].level - t.level[m]) : kNoValue;
+    rows.push_back({format("%s %s:", textOf(35), letter), cumulative});
+    return rows;
+}
+
+std::string pulseWidthText(int32_t p) {
+    if (p > 999 && p % 1000 == 0) return format("%d us", p / 1000);
+    if (p > 999) return format("%1.1f us", p / 1000.0);
+    return format("%d ns", p);
+}
+
+std::string sampleDistanceText(double s, int unit) {
+    if (!std::isfinite(s)) return kNoValue;
+    switch (unit) {
+    case 1: {
+        const double feet = s * kMilesPerKm * kFeetPerMile;
+        return feet >= 1 ? format("%1.2f ft", feet) : format("%1.1f in", feet * 12);
+    }
+    case 2: {
+        const double yards = s * kMilesPerKm * 1760;
+        return yards >= 1 ? format("%1.2f yd", yards) : format("%1.1f in", yards * 36);
+    }
+    default: {
+        const double metres = s * 1000;
+        if (metres >= 0.9) return format("%4.2f m", metres);
+        const double cm = s * 100000;  // truncated toward zero, within int range here
+        return format("%d cm", std::fabs(cm) < 2e9 ? int(cm) : 0);
+    }
+    }
+}
+
+std::string totalLengthText(double L, int unit) {
+    if (!std::isfinite(L)) return kNoTotal;
+    switch (unit) {
+    case 1: {
+        const double f = L * kMilesPerKm * kFeetPerMile;
+        if (f >= 1) return f > 1000 ? format("%3.3f kft", f / 1000) : format("%3.2f ft", f);
+        return f * 12 >= 0.1 ? format("%1.1f in", f * 12) : std::string("0.00ft");
+    }
+    case 2: {
+        const double m = L * kMilesPerKm;
+        if (m > 0.1) return format("%3.3f mi", m);
+        const double yards = m * 1760;
+        if (yards > 1) return format("%3.2f %s", yards, "yd");
+        if (yards * 36 >= 0.1) return format("%3.1f %s", yards * 36, "in");
+        return format("0.000 %s", "mi");
+    }
+    default:
+        return L >= 1 ? format("%1.3f km", L) : format("%1.1fm", L * 1000);
+    }
+}
+
+std::string measurementTimeText(uint32_t seconds) {
+    if (seconds <= 9) return "     ";
+    const std::time_t t = std::time_t(seconds);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    return format("%04d-%02d-%02d  %02d:%02d:%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour,
+                  utc.tm_min, utc.tm_sec);
+}
+
+std::vector<ParaRow> parameterRows(const CQUARLODoc& doc) {
+    if (doc.openCount <= 0) return {};
+    const TraceSlot& t = doc.currentTrace();
+    const TraceParams& p = t.params;
+    const int unit = doc.lengthUnit;
+    std::vector<ParaRow> rows;
+    std::string range = text(24);
+    if (p.rangeKm != 0) {
+        char buf[64];
+        formatRange(0, unit, p.rangeKm, buf, sizeof buf);
+        range = buf;
+    }
+    rows.push_back({text(14), range});
+    rows.push_back({text(15), pulseWidthText(p.pulseWidthNs)});
+    rows.push_back({text(16), format("%d nm", p.wavelength / 10)});
+    rows.push_back({text(17), dbText("%1.4f ", p.ior)});
+    rows.push_back({text(18), dbText("-%1.1f dB", p.backscatterDb - 30)});
+    rows.push_back({text(19), format("%d s", p.averagingTimeS)});
+    rows.push_back({text(20), dbText("%1.2f dB", p.endThresholdDb)});
+    rows.push_back({text(21), dbText("%1.2f dB", p.lossThresholdDb)});
+    rows.push_back({text(22), dbText("-%1.2f dB", p.reflThresholdDb)});
+    const double step = t.pointCount >= 2 ? double(t.distance[1]) - double(t.distance[0]) : 0;
+    rows.push_back({text(23), sampleDistanceText(step, unit)});
+    return rows;
+}
+
+std::vector<ParaRow> fibreRows(CQUARLODoc& doc) {
+    if (doc.openCount <= 0) return {};
+    TraceSlot& t = doc.currentTrace();
+    const int unit = doc.lengthUnit;
+    if (t.params.dateTime <= 9) t.params.dateTime = 0;
+    std::vector<ParaRow> rows;
+    rows.push_back({text(25), measurementTimeText(t.params.dateTime)});
+
+    int end = -1;
+    for (int i = 0; i < t.eventCount; ++i) {
+        if (t.events[i].endFlag == kEndFlagFibreEnd) {
+            end = i;
+            break;
+        }
+    }
+    if (end <= 0) {
+        rows.push_back({text(26), kNoTotal});
+        rows.push_back({text(27), kNoTotal});
+        rows.push_back({text(28), kNoTotal});
+        return rows;
+    }
+    const TraceEvent& e = t.events[end];
+    rows.push_back({text(26), totalLengthText(e.distanceKm, unit)});
+    rows.push_back({text(27), dbText("%1.3f dB", e.cumulativeLoss)});
+    char ratio[64];
+    formatAttenuationRatio(e.distanceKm, e.cumulativeLoss, unit, ratio, sizeof ratio);
+    const char* fmt = unit == 1 ? "%sdB/kft" : (unit == 2 ? "%s dB/mi" : "%s dB/km");
+    rows.push_back({text(28), format(fmt, ratio)});
+    return rows;
+}
+
+std::vector<ParaRow> fileInfoRows(const CQUARLODoc& doc) {
+    if (doc.openCount <= 0) return {};
+    const GenParams& g = doc.currentTrace().gen;
+    std::string type;
+    switch (g.fiberType) {
+    case 651: type = text(81); break;
+    case 652: type = text(82); break;
+    case 653: type = text(83); break;
+    case 655: type = text(84); break;
+    default: break;  // other ITU numbers have no entry of their own
+    }
+    return {{text(75), fieldText(g.cableId)},      {text(76), fieldText(g.fiberId)},
+            {text(78), fieldText(g.origLocation)}, {text(79), fieldText(g.termLocation)},
+            {text(80), fieldText(g.operatorName)}, {text(77), type}};
+}
+
+}  // namespace fv
