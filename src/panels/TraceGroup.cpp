@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QFrame>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -187,6 +188,9 @@ void CFileTeam::rebuildTree() {
             setImage(item, kNormalImage + s);
         }
     }
+    // No item is marked as if selected: the new items start unselected, as the user
+    // has picked none of them yet.
+    tree_->selectionModel()->clearCurrentIndex();
     currentIndex_ = doc_.currentSlot;
 }
 

@@ -70,8 +70,11 @@ QImage CTraceFullView::composeFrame() {
         QPainter p(&frame);
         p.drawImage(0, 0, traceLayer_, 0, 0, w, h);
     }
-    QtCanvas canvas(frame);
-    drawOverviewOverlay(doc_, canvas, W, H, state_);
+    {
+        // The canvas finishes its drawing when it goes, before the frame is handed out.
+        QtCanvas canvas(frame);
+        drawOverviewOverlay(doc_, canvas, W, H, state_);
+    }
     return frame;
 }
 
