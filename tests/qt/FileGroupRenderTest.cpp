@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -103,6 +104,36 @@ TEST(FileGroupRender, ThreeTracesTreeAndOverview) {
     EXPECT_NEAR(r.left, before.left + 30, 1);
     ASSERT_NE(overview->interaction().handles[1], kNoHandle);
     EXPECT_EQ(zoomed.pixel(r.right + 2, (r.top + r.bottom - 5) / 2 + 2) & 0xffffff, 0u);
+}
+
+TEST(FileGroupInApp, SwitchingRetitlesTheWindowsAndMenuCommandsReachTheDocument) {
+    TempDir dir, home;
+    dir.enter();
+    ::setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+    ScriptedPrompts prompts;
+    CQUARLOApp app(&prompts);
+    ASSERT_TRUE(app.startUp({}, false));
+    app.mainFrame().show();
+    const std::string first = synthFile(dir, "short", "one.sor");
+    const std::string second = synthFile(dir, "short", "two.sor");
+    app.openDocumentFile(first);
+    app.openDocumentFile(second);
+    auto* group = static_cast<CFileTeam*>(app.view(4));
+    QTest::mouseClick(group->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(app.document().currentSlot, 0);
+    EXPECT_EQ(app.mainFrame().windowTitle(), QString::fromStdString("[" + first + "]"));
+
+    // Close from the menu closes the current file, whichever item is selected.
+    group->tree()->setCurrentItem(group->tree()->topLevelItem(1));
+    group->runMenuCommand(kCmdGroupClose);
+    EXPECT_EQ(app.document().openCount, 1);
+    EXPECT_EQ(app.document().currentSlot, 1);
+    ASSERT_EQ(group->tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(group->tree()->topLevelItem(0)->text(0), "two.sor");
+    group->runMenuCommand(kCmdGroupCloseAll);
+    EXPECT_EQ(app.document().openCount, 0);
+    EXPECT_EQ(group->tree()->topLevelItemCount(), 0);
+    EXPECT_TRUE(prompts.messages.empty());
 }
 
 }  // namespace
