@@ -150,6 +150,11 @@ void CQUARLOApp::createFrames() {
     }
     if (!frame_->frame(CMainFrame::Frame::Group)) {
         groupView_ = new CFileTeam(doc);
+        groupView_->sendCommand = [this](int id) { router_.run(id); };
+        connect(groupView_, &CFileTeam::captionsChanged, this, [this] {
+            frame_->updateFrameTitles();
+            router_.refresh();
+        });
         frame_->setFrame(CMainFrame::Frame::Group, new ChildFrame(groupView_, [text] { return text(5); }));
     }
 }

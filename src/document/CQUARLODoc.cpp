@@ -175,6 +175,13 @@ void CQUARLODoc::MapMarkersToTrace(int newSlot) {
     auxMarkerMode = 0;
 }
 
+int CQUARLODoc::makeTraceCurrent(int s) {
+    if (s < 0 || s >= kMaxSlots || !slots[s].inUse || s == currentSlot) return 0;
+    MapMarkersToTrace(s);
+    currentSlot = s;
+    return 1;
+}
+
 void CQUARLODoc::updateCaptions() {
     if (openCount > 0) {
         title = "[" + currentTrace().path + "]";

@@ -84,6 +84,10 @@ public:
     bool saveTraceFile(TraceSlot& slot, const std::string& path, std::string& error);
     void resetMarkerSets();
     void MapMarkersToTrace(int newSlot);
+    // Makes open slot s the current trace, the markers kept at their distances. Every path
+    // that makes another trace current comes through here. 1 when the current trace changed;
+    // 0 (nothing changed) when s is already current or not an open slot.
+    int makeTraceCurrent(int s);
     void updateCaptions();
 
     // --- views ---
