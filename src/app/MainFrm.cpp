@@ -199,6 +199,7 @@ void CMainFrame::buildFrameMenus() {
     file->addAction(router_.action(57606));
     file->addSeparator();
     frameRecentMenu_ = file->addMenu(QString::fromUtf8("Recent File"));
+    frameRecentMenu_->menuAction()->setObjectName("57616");
     file->addSeparator();
     file->addAction(router_.action(57665));
     QMenu* view = menu("view(&V)");
@@ -285,13 +286,16 @@ void CMainFrame::updateFrameTitles() {
 }
 
 void CMainFrame::setRecentFiles(const QStringList& files) {
-    recentMenu_->clear();
-    int n = 1;
-    for (const QString& f : files) {
-        QAction* a = recentMenu_->addAction(QString("&%1 %2").arg(n++).arg(f));
-        connect(a, &QAction::triggered, this, [this, f] { Q_EMIT recentFileChosen(f); });
+    // Both File menus list the same files: menu 129's and the frame's own menu 128.
+    for (QMenu* menu : {recentMenu_, frameRecentMenu_}) {
+        menu->clear();
+        int n = 1;
+        for (const QString& f : files) {
+            QAction* a = menu->addAction(QString("&%1 %2").arg(n++).arg(f));
+            connect(a, &QAction::triggered, this, [this, f] { Q_EMIT recentFileChosen(f); });
+        }
+        menu->setEnabled(!files.isEmpty());
     }
-    recentMenu_->setEnabled(!files.isEmpty());
 }
 
 void CMainFrame::updateLockPanes() {

@@ -11,7 +11,11 @@ std::string toStdString(const QString& s) { return s.toUtf8().toStdString(); }
 
 QString filterText(const std::vector<FileFilter>& filters) {
     QStringList parts;
-    for (const auto& f : filters) parts << toQString(f.description) + " (" + toQString(f.pattern) + ")";
+    for (const auto& f : filters) {
+        // A description that already ends in its pattern ("BellCore File(*.sor)") shows as it is.
+        const QString description = toQString(f.description), pattern = toQString(f.pattern);
+        parts << (description.endsWith("(" + pattern + ")") ? description : description + " (" + pattern + ")");
+    }
     return parts.join(";;");
 }
 
@@ -38,7 +42,7 @@ PromptAnswer QtPrompts::message(std::string_view text, std::string_view caption,
 std::vector<std::string> QtPrompts::chooseOpenFiles(std::string_view caption, const std::vector<FileFilter>& filters,
                                                     bool multiple) {
     std::unique_ptr<QFileDialog> dlg(openDialogFactory_ ? openDialogFactory_(parent_) : new QFileDialog(parent_));
-    dlg->setWindowTitle(toQString(caption));
+    if (!caption.empty()) dlg->setWindowTitle(toQString(caption));  // else the dialog's own "Open"
     dlg->setNameFilter(filterText(filters));
     dlg->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dlg->setAcceptMode(QFileDialog::AcceptOpen);
