@@ -527,3 +527,26 @@ TEST(OpenDialog, ShowsTheTraceFilterOnceWithItsHiddenAllButton) {
     ASSERT_NE(dlg.findChild<QWidget*>("1022"), nullptr);
     ASSERT_NE(dlg.findChild<QWidget*>("1009"), nullptr);
 }
+
+TEST_F(AppTest, ADraggedRectangleZoomsTheGraphAndTellsTheOtherViews) {
+    start();
+    app->openDocumentFile(trace("z.sor", 20000));
+    CQUARLODoc& doc = app->document();
+    CTraceShowView* view = app->traceView();
+    view->graphArea()->repaint();
+    const int W = view->graphArea()->width(), H = view->graphArea()->height();
+    const float fullKm = doc.kmPerDiv;
+    const int fullPage = view->horizontalBar()->pageStep();
+
+    view->zoomToRect(W / 4, H / 4, W / 4 + 10, H / 2);  // 10 pixels wide: no zoom
+    EXPECT_EQ(doc.kmPerDiv, fullKm);
+    EXPECT_EQ(app->view(1)->lastHint(), kHintRedraw);
+
+    app->view(1)->onUpdate(nullptr, kHintScrolled);
+    view->zoomToRect(W / 2, H / 2, W / 4, H / 4);  // corners in any order
+    EXPECT_EQ(doc.zoomedH, 1);
+    EXPECT_EQ(doc.kmPerDivFixed, fitKmStep((W / 2 - W / 4 + 1) * double(fullKm) / W));
+    EXPECT_LT(doc.kmPerDiv, fullKm);
+    EXPECT_LT(view->horizontalBar()->pageStep(), fullPage);  // the bars follow at once
+    EXPECT_EQ(app->view(1)->lastHint(), kHintRedraw);
+}

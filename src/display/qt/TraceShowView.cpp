@@ -146,6 +146,12 @@ bool CTraceShowView::runCommand(int id) {
     return true;
 }
 
+void CTraceShowView::zoomToRect(int left, int top, int right, int bottom) {
+    if (fv::zoomToRect(doc_, left, top, right, bottom, area_->width(), area_->height())) syncScrollBars();
+    area_->update();
+    doc_.updateAllViews(this, kHintRedraw);
+}
+
 bool CTraceShowView::handlesCommand(int id) const { return id == kCmdShowWholeTrace || id == kCmdZoomOut; }
 
 }  // namespace fv
