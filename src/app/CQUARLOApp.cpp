@@ -4,6 +4,7 @@
 #include "app/LengthUnit.h"
 #include "app/MainFrm.h"
 #include "app/MyOpenDlg.h"
+#include "app/ToolIcons.h"
 #include "display/qt/TraceShowView.h"
 #include "document/CQUARLODoc.h"
 #include "document/DocumentCommands.h"
@@ -98,6 +99,7 @@ CQUARLOApp::~CQUARLOApp() {
 bool CQUARLOApp::startUp(const QStringList& arguments, bool show) {
     QCoreApplication::setOrganizationName(kSettingsOrganisation);
     QCoreApplication::setApplicationName(kSettingsApplication);
+    QApplication::setWindowIcon(appIcon());  // icon 128: the main window's and the About box's
     doc_ = CQUARLODoc::create(*prompts_);
     docTarget_ = std::make_unique<DocumentTarget>(*this);
     router_.setChain([this] { return commandChain(); });

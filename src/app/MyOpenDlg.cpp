@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTreeView>
 
 namespace fv {
 
@@ -56,8 +59,14 @@ CMyOpenDlg::CMyOpenDlg(QWidget* parent) : QFileDialog(parent) {
     auto* all = new QPushButton(QStringLiteral("ALL"), this);
     all->setObjectName("1023");
     all->hide();
-    // Wide enough for the file list's columns beside the preview.
+    // Wide enough for the file list's columns beside the preview; the columns and the side
+    // bar sized so that sizes, dates and places read in full.
     resize(820, 600);
+    if (auto* list = findChild<QTreeView*>("treeView")) {
+        const int widths[] = {300, 90, 90, 160};
+        for (int i = 0; i < 4; ++i) list->header()->resizeSection(i, widths[i]);
+    }
+    if (auto* split = findChild<QSplitter*>("splitter")) split->setSizes({150, 670});
     connect(this, &QFileDialog::currentChanged, this, &CMyOpenDlg::onSelectionChanged);
 }
 

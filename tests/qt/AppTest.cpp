@@ -505,16 +505,21 @@ TEST_F(AppTest, TheAboutBoxTakesItsCaptionFromTheTextTable) {
     start();
     QString caption;
     QStringList labels;
+    bool hasIcon = false;
     QTimer::singleShot(0, [&] {
         QWidget* box = QApplication::activeModalWidget();
         if (!box) return;
         caption = box->windowTitle();
-        for (QLabel* l : box->findChildren<QLabel*>()) labels << l->text();
+        for (QLabel* l : box->findChildren<QLabel*>()) {
+            labels << l->text();
+            hasIcon = hasIcon || !l->pixmap().isNull();
+        }
         box->close();
     });
     app->router().run(kCmdAbout);
     EXPECT_EQ(caption, QString::fromUtf8(textOf(110)));
     EXPECT_TRUE(labels.contains(QString::fromUtf8(textOf(111))));
+    EXPECT_TRUE(hasIcon);  // the program's icon
 }
 
 TEST(OpenDialog, ShowsTheTraceFilterOnceWithItsHiddenAllButton) {
