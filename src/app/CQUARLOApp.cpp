@@ -65,6 +65,32 @@ private:
     CQUARLOApp& app_;
 };
 
+// Every update of the document can change the titles (another trace made current) and
+// the enable states (the zoom flags), whoever sent it. The shell follows once the update
+// has reached every view, since the views themselves may still change the window; a burst
+// of updates (a drag) costs one refresh.
+class CQUARLOApp::ShellFollower : public DocumentView {
+public:
+    explicit ShellFollower(CQUARLOApp& app) : app_(app) {}
+    void onUpdate(DocumentView*, int) override {
+        if (pending_ || !app_.frame_) return;
+        pending_ = true;
+        // Dropped with the frame, which goes before this object.
+        QMetaObject::invokeMethod(
+            app_.frame_.get(),
+            [this] {
+                pending_ = false;
+                app_.frame_->updateFrameTitles();
+                app_.router_.refresh();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    CQUARLOApp& app_;
+    bool pending_ = false;
+};
+
 // Quitting asks before modified traces are discarded.
 class QuitGuard : public QObject {
 public:
@@ -92,6 +118,7 @@ CQUARLOApp::CQUARLOApp(Prompts* prompts) {
 }
 
 CQUARLOApp::~CQUARLOApp() {
+    if (doc_ && follower_) doc_->removeView(follower_.get());
     // The views unregister from the document as the frame goes.
     frame_.reset();
 }
@@ -105,6 +132,8 @@ bool CQUARLOApp::startUp(const QStringList& arguments, bool show) {
     router_.setChain([this] { return commandChain(); });
     frame_ = std::make_unique<CMainFrame>(*doc_, router_);
     frame_->installEventFilter(new QuitGuard(*doc_, frame_.get()));
+    follower_ = std::make_unique<ShellFollower>(*this);
+    doc_->addView(follower_.get());
     if (ownPrompts_) ownPrompts_->setParent(frame_.get());
     connect(frame_.get(), &CMainFrame::recentFileChosen, this,
             [this](const QString& p) { openDocumentFile(toStdString(p)); });

@@ -555,3 +555,23 @@ TEST_F(AppTest, ADraggedRectangleZoomsTheGraphAndTellsTheOtherViews) {
     EXPECT_LT(view->horizontalBar()->pageStep(), fullPage);  // the bars follow at once
     EXPECT_EQ(app->view(1)->lastHint(), kHintRedraw);
 }
+
+TEST_F(AppTest, TitlesAndCommandStatesFollowEveryUpdateOfTheDocument) {
+    start();
+    const std::string a = trace("a.sor"), b = trace("b.sor");
+    app->openDocumentFile(a);
+    app->openDocumentFile(b);
+    CQUARLODoc& doc = app->document();
+    doc.zoomedH = doc.zoomedV = 0;
+    app->router().refresh();
+    ASSERT_FALSE(app->router().action(kCmdZoomOut)->isEnabled());
+
+    // Another view makes the first trace current, as the file-group tree does: no command ran.
+    doc.MapMarkersToTrace(0);
+    doc.currentSlot = 0;
+    doc.updateCaptions();
+    doc.updateAllViews(app->view(4), kHintTracesChanged);
+    QApplication::processEvents();
+    EXPECT_EQ(app->mainFrame().windowTitle(), QString::fromStdString("[" + a + "]"));
+    EXPECT_TRUE(app->router().action(kCmdZoomOut)->isEnabled());  // the graph counts it as zoomed
+}
