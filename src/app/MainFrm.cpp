@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -96,7 +97,11 @@ CMainFrame::CMainFrame(CQUARLODoc& doc, CommandRouter& router)
     qApp->installEventFilter(this);
     updateLockPanes();
     setWindowTitle(toQString(doc_.title));
-    resize(1280, 800);
+    // A roomy first size, but never larger than the screen it opens on.
+    QSize size(1280, 800);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize() * 95 / 100);
+    resize(size);
 }
 
 CMainFrame::~CMainFrame() {

@@ -16,7 +16,9 @@ Q_LOGGING_CATEGORY(lcTraceView, "fibrovue.traceview", QtWarningMsg)
 
 namespace fv {
 
-constexpr int kLayerSize = 2000;  // nothing of the graph lies beyond 2000 pixels
+// Nothing of the graph lies beyond 2000 pixels: a wider or taller graph is drawn into its
+// first 2000 pixels (the scales follow) and shows the plain background beyond them.
+constexpr int kLayerSize = 2000;
 
 class GraphArea : public QWidget {
 public:
