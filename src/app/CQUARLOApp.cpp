@@ -255,10 +255,20 @@ bool CQUARLOApp::runCommand(int id) {
             return true;
         case kCmdAbout: about(); return true;
         case kCmdExit: frame_->close(); return true;
+        // Reached only while another child window is active: the graph's zoom buttons
+        // still act on the graph rather than doing nothing while they show enabled.
+        case kCmdZoomOut:
+        case kCmdShowWholeTrace: return traceView_ && traceView_->runCommand(id);
         default: return false;
     }
 }
 
-bool CQUARLOApp::handlesCommand(int id) const { return id == kCmdOpen || id == kCmdAbout || id == kCmdExit; }
+bool CQUARLOApp::handlesCommand(int id) const {
+    switch (id) {
+        case kCmdOpen: case kCmdAbout: case kCmdExit: return true;
+        case kCmdZoomOut: case kCmdShowWholeTrace: return traceView_ != nullptr;
+        default: return false;
+    }
+}
 
 }  // namespace fv

@@ -147,6 +147,7 @@ void CMainFrame::buildMenus() {
     file->addSeparator();
     recentMenu_ = file->addMenu(QString::fromUtf8("最近文件"));
     recentMenu_->menuAction()->setObjectName("57616");
+    recentMenu_->menuAction()->setStatusTip(QString::fromUtf8(promptOf(57616)));
 
     QMenu* print = menu("打印");
     print->addAction(command(32830, "打印"));
@@ -205,6 +206,7 @@ void CMainFrame::buildFrameMenus() {
     file->addSeparator();
     frameRecentMenu_ = file->addMenu(QString::fromUtf8("Recent File"));
     frameRecentMenu_->menuAction()->setObjectName("57616");
+    frameRecentMenu_->menuAction()->setStatusTip(QString::fromUtf8(promptOf(57616)));
     file->addSeparator();
     file->addAction(router_.action(57665));
     QMenu* view = menu("view(&V)");

@@ -482,6 +482,7 @@ TEST_F(AppTest, RecentFilesKeepTheFourLatestInBothFileMenus) {
         if (m->menuAction()->objectName() == "57616") menus << m;
     ASSERT_EQ(menus.size(), 2);
     for (QMenu* m : menus) {
+        EXPECT_EQ(m->menuAction()->statusTip(), "Recent files");
         ASSERT_EQ(m->actions().size(), 4);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(m->actions()[i]->text(), QString("&%1 %2").arg(i + 1).arg(expected[i]));
@@ -574,4 +575,20 @@ TEST_F(AppTest, TitlesAndCommandStatesFollowEveryUpdateOfTheDocument) {
     QApplication::processEvents();
     EXPECT_EQ(app->mainFrame().windowTitle(), QString::fromStdString("[" + a + "]"));
     EXPECT_TRUE(app->router().action(kCmdZoomOut)->isEnabled());  // the graph counts it as zoomed
+}
+
+TEST_F(AppTest, TheZoomButtonsActOnTheGraphWhileAnotherWindowIsActive) {
+    start();
+    app->openDocumentFile(trace("w.sor", 20000));
+    CQUARLODoc& doc = app->document();
+    doc.kmPerDiv /= 10;
+    doc.viewStartKm = 2 * doc.kmPerDiv;
+    doc.zoomedH = 1;
+    app->mainFrame().mdiArea()->setActiveSubWindow(app->mainFrame().frame(CMainFrame::Frame::Event));
+    app->router().refresh();
+    ASSERT_TRUE(app->router().action(kCmdShowWholeTrace)->isEnabled());
+    app->router().action(kCmdShowWholeTrace)->trigger();
+    EXPECT_EQ(doc.zoomedH, 0);
+    EXPECT_EQ(doc.viewStartKm, 0.0f);
+    EXPECT_EQ(app->view(1)->lastHint(), kHintRedraw);  // sent by the graph to the others
 }
