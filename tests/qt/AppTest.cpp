@@ -21,6 +21,8 @@
 #include <QMdiArea>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QStatusBar>
 #include <QSettings>
 #include <QTest>
@@ -591,4 +593,31 @@ TEST_F(AppTest, TheZoomButtonsActOnTheGraphWhileAnotherWindowIsActive) {
     EXPECT_EQ(doc.zoomedH, 0);
     EXPECT_EQ(doc.viewStartKm, 0.0f);
     EXPECT_EQ(app->view(1)->lastHint(), kHintRedraw);  // sent by the graph to the others
+}
+
+TEST(QtPromptsTest, MessageBoxButtonsSpeakTheProgramsLanguage) {
+    QtPrompts prompts;
+    const struct {
+        PromptButtons buttons;
+        QStringList texts;
+        QMessageBox::StandardButton press;
+        PromptAnswer answer;
+    } cases[] = {
+        {PromptButtons::OkCancel, fromUtf8({"确定", "取消"}), QMessageBox::Cancel, PromptAnswer::Cancel},
+        {PromptButtons::YesNoCancel, fromUtf8({"是(&Y)", "否(&N)", "取消"}), QMessageBox::No, PromptAnswer::No},
+    };
+    for (const auto& c : cases) {
+        QStringList texts;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            for (QAbstractButton* b : box->buttons()) texts << b->text();
+            box->button(c.press)->click();
+        });
+        EXPECT_EQ(prompts.message("text", "caption", c.buttons), c.answer);
+        texts.sort();
+        QStringList expected = c.texts;
+        expected.sort();
+        EXPECT_EQ(texts, expected);
+    }
 }
