@@ -621,3 +621,23 @@ TEST(QtPromptsTest, MessageBoxButtonsSpeakTheProgramsLanguage) {
         EXPECT_EQ(texts, expected);
     }
 }
+
+TEST_F(AppTest, ADeepZoomKeepsTheThumbOnTheWholeTrace) {
+    start();
+    app->openDocumentFile(trace("deep.sor", 20000));
+    CQUARLODoc& doc = app->document();
+    CTraceShowView* view = app->traceView();
+    const double L = doc.currentTrace().totalLengthKm;
+    doc.kmPerDiv = float(L / 10 / 5000);  // a page of less than one unit of the bar
+    doc.zoomedH = 1;
+    view->graphArea()->repaint();
+    QScrollBar* bar = view->horizontalBar();
+    ASSERT_EQ(bar->pageStep(), 1);
+    bar->setSliderPosition(bar->maximum());
+    bar->triggerAction(QAbstractSlider::SliderMove);
+    // The thumb at its end shows the end of the trace, not a point past it.
+    EXPECT_NEAR(doc.viewStartKm, L - 10 * double(doc.kmPerDiv), 1e-6 * L);
+    bar->setSliderPosition(1500);
+    bar->triggerAction(QAbstractSlider::SliderMove);
+    EXPECT_NEAR(doc.viewStartKm, 1500.0 / 3000 * L, 1e-6 * L);
+}

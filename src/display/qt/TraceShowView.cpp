@@ -67,8 +67,11 @@ void CTraceShowView::applyScrollBars(const ScrollBars& bars) {
     // The bars take the range 0..max with a page p as maximum max - p + 1 and page step p.
     syncing_ = true;
     auto apply = [](QScrollBar* bar, const ScrollBarState& s) {
-        bar->setRange(s.minimum, std::max(s.minimum, s.maximum - s.page + 1));
-        bar->setPageStep(std::max(1, s.page));
+        // A page below one unit (a deep zoom) counts as one, so that maximum - page + 1
+        // still gives the range back in onScrollAction.
+        const int page = std::max(1, s.page);
+        bar->setRange(s.minimum, std::max(s.minimum, s.maximum - page + 1));
+        bar->setPageStep(page);
         bar->setSingleStep(1);
         bar->setValue(s.position);
     };
