@@ -467,6 +467,9 @@ TEST_F(AppTest, AcceleratorsAndPromptsOfTheCommands) {
         EXPECT_EQ(r.action(p.id)->toolTip(), QString::fromUtf8(p.tip)) << p.id;
     }
     EXPECT_EQ(app->mainFrame().statusBar()->currentMessage(), "Ready");
+    // The message pane and the three lock indicators.
+    for (const char* pane : {"lock59137", "lock59138", "lock59139"})
+        EXPECT_NE(app->mainFrame().statusBar()->findChild<QLabel*>(pane), nullptr) << pane;
 }
 
 TEST_F(AppTest, RecentFilesKeepTheFourLatestInBothFileMenus) {
