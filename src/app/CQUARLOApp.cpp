@@ -4,6 +4,7 @@
 #include "app/LengthUnit.h"
 #include "app/MainFrm.h"
 #include "app/MyOpenDlg.h"
+#include "app/ToolIcons.h"
 #include "display/qt/TraceShowView.h"
 #include "document/CQUARLODoc.h"
 #include "document/DocumentCommands.h"
@@ -64,6 +65,32 @@ private:
     CQUARLOApp& app_;
 };
 
+// Every update of the document can change the titles (another trace made current) and
+// the enable states (the zoom flags), whoever sent it. The shell follows once the update
+// has reached every view, since the views themselves may still change the window; a burst
+// of updates (a drag) costs one refresh.
+class CQUARLOApp::ShellFollower : public DocumentView {
+public:
+    explicit ShellFollower(CQUARLOApp& app) : app_(app) {}
+    void onUpdate(DocumentView*, int) override {
+        if (pending_ || !app_.frame_) return;
+        pending_ = true;
+        // Dropped with the frame, which goes before this object.
+        QMetaObject::invokeMethod(
+            app_.frame_.get(),
+            [this] {
+                pending_ = false;
+                app_.frame_->updateFrameTitles();
+                app_.router_.refresh();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    CQUARLOApp& app_;
+    bool pending_ = false;
+};
+
 // Quitting asks before modified traces are discarded.
 class QuitGuard : public QObject {
 public:
@@ -91,6 +118,7 @@ CQUARLOApp::CQUARLOApp(Prompts* prompts) {
 }
 
 CQUARLOApp::~CQUARLOApp() {
+    if (doc_ && follower_) doc_->removeView(follower_.get());
     // The views unregister from the document as the frame goes.
     frame_.reset();
 }
@@ -98,11 +126,14 @@ CQUARLOApp::~CQUARLOApp() {
 bool CQUARLOApp::startUp(const QStringList& arguments, bool show) {
     QCoreApplication::setOrganizationName(kSettingsOrganisation);
     QCoreApplication::setApplicationName(kSettingsApplication);
+    QApplication::setWindowIcon(appIcon());  // icon 128: the main window's and the About box's
     doc_ = CQUARLODoc::create(*prompts_);
     docTarget_ = std::make_unique<DocumentTarget>(*this);
     router_.setChain([this] { return commandChain(); });
     frame_ = std::make_unique<CMainFrame>(*doc_, router_);
     frame_->installEventFilter(new QuitGuard(*doc_, frame_.get()));
+    follower_ = std::make_unique<ShellFollower>(*this);
+    doc_->addView(follower_.get());
     if (ownPrompts_) ownPrompts_->setParent(frame_.get());
     connect(frame_.get(), &CMainFrame::recentFileChosen, this,
             [this](const QString& p) { openDocumentFile(toStdString(p)); });
@@ -229,10 +260,20 @@ bool CQUARLOApp::runCommand(int id) {
             return true;
         case kCmdAbout: about(); return true;
         case kCmdExit: frame_->close(); return true;
+        // Reached only while another child window is active: the graph's zoom buttons
+        // still act on the graph rather than doing nothing while they show enabled.
+        case kCmdZoomOut:
+        case kCmdShowWholeTrace: return traceView_ && traceView_->runCommand(id);
         default: return false;
     }
 }
 
-bool CQUARLOApp::handlesCommand(int id) const { return id == kCmdOpen || id == kCmdAbout || id == kCmdExit; }
+bool CQUARLOApp::handlesCommand(int id) const {
+    switch (id) {
+        case kCmdOpen: case kCmdAbout: case kCmdExit: return true;
+        case kCmdZoomOut: case kCmdShowWholeTrace: return traceView_ != nullptr;
+        default: return false;
+    }
+}
 
 }  // namespace fv

@@ -51,6 +51,7 @@ public:
 
 private:
     class DocumentTarget;
+    class ShellFollower;
     void createFrames();
     void addRecentFile(const std::string& path);
     QStringList recentFiles() const;
@@ -62,6 +63,7 @@ private:
     Prompts* prompts_;
     std::unique_ptr<CQUARLODoc> doc_;
     std::unique_ptr<DocumentTarget> docTarget_;
+    std::unique_ptr<ShellFollower> follower_;
     std::unique_ptr<CMainFrame> frame_;
     CTraceShowView* traceView_ = nullptr;
     CEventView* eventView_ = nullptr;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -96,7 +97,11 @@ CMainFrame::CMainFrame(CQUARLODoc& doc, CommandRouter& router)
     qApp->installEventFilter(this);
     updateLockPanes();
     setWindowTitle(toQString(doc_.title));
-    resize(1280, 800);
+    // A roomy first size, but never larger than the screen it opens on.
+    QSize size(1280, 800);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize() * 95 / 100);
+    resize(size);
 }
 
 CMainFrame::~CMainFrame() {
@@ -142,6 +147,7 @@ void CMainFrame::buildMenus() {
     file->addSeparator();
     recentMenu_ = file->addMenu(QString::fromUtf8("最近文件"));
     recentMenu_->menuAction()->setObjectName("57616");
+    recentMenu_->menuAction()->setStatusTip(QString::fromUtf8(promptOf(57616)));
 
     QMenu* print = menu("打印");
     print->addAction(command(32830, "打印"));
@@ -199,6 +205,8 @@ void CMainFrame::buildFrameMenus() {
     file->addAction(router_.action(57606));
     file->addSeparator();
     frameRecentMenu_ = file->addMenu(QString::fromUtf8("Recent File"));
+    frameRecentMenu_->menuAction()->setObjectName("57616");
+    frameRecentMenu_->menuAction()->setStatusTip(QString::fromUtf8(promptOf(57616)));
     file->addSeparator();
     file->addAction(router_.action(57665));
     QMenu* view = menu("view(&V)");
@@ -285,13 +293,16 @@ void CMainFrame::updateFrameTitles() {
 }
 
 void CMainFrame::setRecentFiles(const QStringList& files) {
-    recentMenu_->clear();
-    int n = 1;
-    for (const QString& f : files) {
-        QAction* a = recentMenu_->addAction(QString("&%1 %2").arg(n++).arg(f));
-        connect(a, &QAction::triggered, this, [this, f] { Q_EMIT recentFileChosen(f); });
+    // Both File menus list the same files: menu 129's and the frame's own menu 128.
+    for (QMenu* menu : {recentMenu_, frameRecentMenu_}) {
+        menu->clear();
+        int n = 1;
+        for (const QString& f : files) {
+            QAction* a = menu->addAction(QString("&%1 %2").arg(n++).arg(f));
+            connect(a, &QAction::triggered, this, [this, f] { Q_EMIT recentFileChosen(f); });
+        }
+        menu->setEnabled(!files.isEmpty());
     }
-    recentMenu_->setEnabled(!files.isEmpty());
 }
 
 void CMainFrame::updateLockPanes() {

@@ -5,6 +5,7 @@
 #include "document/TraceRecords.h"
 
 #include <QFileDialog>
+#include <QFrame>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -13,7 +14,7 @@ class QPlainTextEdit;
 
 namespace fv {
 
-class PreviewArea : public QWidget {
+class PreviewArea : public QFrame {
     Q_OBJECT
 public:
     PreviewArea(const TraceSlot& slot, const bool& valid, QWidget* parent = nullptr);

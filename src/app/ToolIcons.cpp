@@ -45,4 +45,37 @@ QIcon toolIcon(int id) {
     return QIcon(tile(QStringLiteral("·"), QColor(0x9e9e9e)));
 }
 
+QIcon appIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 48, 64}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal u = size / 16.0;
+        p.setPen(QPen(QColor(0x1565c0).darker(130), u));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(0.5 * u, 0.5 * u, 15 * u, 15 * u), 2.5 * u, 2.5 * u);
+        p.setPen(QPen(QColor(100, 100, 100), 0.5 * u, Qt::DotLine));
+        for (int k = 1; k < 4; ++k) {
+            p.drawLine(QPointF(4 * k * u, 1.5 * u), QPointF(4 * k * u, 14.5 * u));
+            p.drawLine(QPointF(1.5 * u, 4 * k * u), QPointF(14.5 * u, 4 * k * u));
+        }
+        // Launch, a slope with a splice step and a reflective end, then noise.
+        QPainterPath trace(QPointF(2 * u, 3 * u));
+        trace.lineTo(6 * u, 5 * u);
+        trace.lineTo(6.5 * u, 7 * u);
+        trace.lineTo(10.5 * u, 9 * u);
+        trace.lineTo(11 * u, 6 * u);
+        trace.lineTo(11.5 * u, 13.5 * u);
+        trace.lineTo(14 * u, 13.5 * u);
+        p.setPen(QPen(QColor(220, 0, 0), 1.4 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(trace);
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
 }  // namespace fv

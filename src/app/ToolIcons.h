@@ -5,4 +5,6 @@
 
 namespace fv {
 QIcon toolIcon(int commandId);
+// The program's own icon (main window, About box): a trace falling across a grid.
+QIcon appIcon();
 }

@@ -1,6 +1,7 @@
 #include "platform/QtPrompts.h"
 
 #include <QFileDialog>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <memory>
 
@@ -11,9 +12,33 @@ std::string toStdString(const QString& s) { return s.toUtf8().toStdString(); }
 
 QString filterText(const std::vector<FileFilter>& filters) {
     QStringList parts;
-    for (const auto& f : filters) parts << toQString(f.description) + " (" + toQString(f.pattern) + ")";
+    for (const auto& f : filters) {
+        // A description that already ends in its pattern ("BellCore File(*.sor)") shows as it is.
+        const QString description = toQString(f.description), pattern = toQString(f.pattern);
+        parts << (description.endsWith("(" + pattern + ")") ? description : description + " (" + pattern + ")");
+    }
     return parts.join(";;");
 }
+
+namespace {
+
+// The platform's own words on its dialogs, in the language of the program's texts.
+void setButtonTexts(QMessageBox& box) {
+    const std::pair<QMessageBox::StandardButton, const char*> texts[] = {
+        {QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"}, {QMessageBox::Yes, "是(&Y)"}, {QMessageBox::No, "否(&N)"}};
+    for (const auto& [which, text] : texts)
+        if (QAbstractButton* b = box.button(which)) b->setText(QString::fromUtf8(text));
+}
+
+void setDialogLabels(QFileDialog& dlg, bool save) {
+    dlg.setLabelText(QFileDialog::LookIn, QString::fromUtf8(save ? "保存在(&I):" : "查找范围(&I):"));
+    dlg.setLabelText(QFileDialog::FileName, QString::fromUtf8("文件名(&N):"));
+    dlg.setLabelText(QFileDialog::FileType, QString::fromUtf8(save ? "保存类型(&T):" : "文件类型(&T):"));
+    dlg.setLabelText(QFileDialog::Accept, QString::fromUtf8(save ? "保存(&S)" : "打开(&O)"));
+    dlg.setLabelText(QFileDialog::Reject, QString::fromUtf8("取消"));
+}
+
+}  // namespace
 
 PromptAnswer QtPrompts::message(std::string_view text, std::string_view caption, PromptButtons buttons) {
     QMessageBox::StandardButtons b = QMessageBox::Ok;
@@ -25,6 +50,7 @@ PromptAnswer QtPrompts::message(std::string_view text, std::string_view caption,
     }
     QMessageBox box(buttons == PromptButtons::Ok ? QMessageBox::Information : QMessageBox::Question,
                     toQString(caption), toQString(text), b, parent_);
+    setButtonTexts(box);
     switch (box.exec()) {
         case QMessageBox::Yes: return PromptAnswer::Yes;
         case QMessageBox::No: return PromptAnswer::No;
@@ -38,10 +64,11 @@ PromptAnswer QtPrompts::message(std::string_view text, std::string_view caption,
 std::vector<std::string> QtPrompts::chooseOpenFiles(std::string_view caption, const std::vector<FileFilter>& filters,
                                                     bool multiple) {
     std::unique_ptr<QFileDialog> dlg(openDialogFactory_ ? openDialogFactory_(parent_) : new QFileDialog(parent_));
-    dlg->setWindowTitle(toQString(caption));
+    dlg->setWindowTitle(caption.empty() ? QString::fromUtf8("打开") : toQString(caption));
     dlg->setNameFilter(filterText(filters));
     dlg->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dlg->setAcceptMode(QFileDialog::AcceptOpen);
+    setDialogLabels(*dlg, false);
     std::vector<std::string> out;
     if (dlg->exec() != QDialog::Accepted) return out;
     for (const QString& f : dlg->selectedFiles()) out.push_back(toStdString(f));
@@ -52,6 +79,7 @@ std::string QtPrompts::chooseSavePath(std::string_view caption, std::string_view
                                       const std::vector<FileFilter>& filters) {
     QFileDialog dlg(parent_, toQString(caption), toQString(initialName), filterText(filters));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
+    setDialogLabels(dlg, true);
     // The overwrite question comes from the program, on the name with its extension.
     dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};

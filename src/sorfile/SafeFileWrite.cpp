@@ -112,7 +112,9 @@ bool writeFileSafely(const std::string& path, std::span<const uint8_t> bytes, st
 
 long readWholeFile(const char* path, std::span<uint8_t> buffer, bool& truncated, std::string* error) {
     truncated = false;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe or a device named like a trace file cannot hang the
+    // program in open(); it is refused below, and regular files read as usual.
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (error) *error = std::strerror(errno);
         return -1;

@@ -20,6 +20,9 @@
 #include <memory>
 #include <ostream>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace fv;
 using namespace fv::test;
@@ -422,6 +425,51 @@ TEST_F(DocumentCommandsTest, AFailedSaveIsReportedAndTheOldFileStays) {
     EXPECT_EQ(doc->currentTrace().modified, 1);
     EXPECT_EQ(dir.read("big.sor"), before);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"big.sor"});
+}
+
+// Runs `check` where permission bits hold: when the tests run as root, in a child process
+// that gave root up. Returns what `check` returned, or -1 when it could not be run so.
+template <class Check>
+int withoutRoot(Check check) {
+    if (::geteuid() != 0) return check();
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(255);
+        ::_exit(check());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(DocumentCommandsTest, SavingIntoAReadOnlyFolderIsReportedAndKeepsTheOldFile) {
+    ::mkdir(path("ro").c_str(), 0755);
+    const std::string kept = dir.write("ro/keep.sor", basicFile(300).build());
+    ASSERT_EQ(doc->openTraceFile(kept), 1);
+    editCurrent("EDITED");
+    const std::vector<uint8_t> before = dir.read("ro/keep.sor");
+    ::chmod(kept.c_str(), 0444);
+    ::chmod(path("ro").c_str(), 0555);
+    ::chmod(dir.path().c_str(), 0755);  // the other user must reach the folder
+
+    // Each failed step returns its own number.
+    const int failed = withoutRoot([&] {
+        if (save(*doc)) return 1;
+        if (prompts.messages.size() != 1 || prompts.messages[0].caption != textOf(150)) return 2;
+        if (prompts.messages[0].text.find(kept) == std::string::npos) return 3;
+        if (dir.read("ro/keep.sor") != before) return 4;
+        if (saveAs(*doc, path("ro/other"))) return 5;
+        if (prompts.messages.size() != 2 || prompts.messages[1].text.find(path("ro/other.sor")) == std::string::npos)
+            return 6;
+        if (dir.entries().size() != 1 || std::filesystem::exists(path("ro/other.sor"))) return 7;
+        if (doc->currentTrace().path != kept || doc->currentTrace().modified != 1) return 8;
+        return 0;
+    });
+    ::chmod(path("ro").c_str(), 0755);
+    if (failed < 0) GTEST_SKIP() << "cannot give up root here";
+    EXPECT_EQ(failed, 0);
 }
 
 TEST_F(DocumentCommandsTest, SavingAClippedTraceAsksFirst) {

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <csignal>
 
 using namespace fv;
@@ -110,6 +111,9 @@ TEST_P(OpenRefusals, SayWhyAndLeaveTheDocumentAsItWas) {
     dir.write("trace.txt", basicFile(100).build());
     dir.write("trace.Sor", basicFile(100).build());
     ::mkdir((dir.path() + "/folder.sor").c_str(), 0755);
+    ::mkfifo((dir.path() + "/pipe.sor").c_str(), 0644);  // would block a plain open()
+    // Opens, but every read fails: unreadable whatever the user's rights.
+    ::symlink("/proc/self/mem", (dir.path() + "/unreadable.sor").c_str());
 
     RefusalCase c = GetParam();
     std::string arg = c.argument;
@@ -135,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"600 characters", std::string(596, 'a') + ".sor", 147, -1},
                     RefusalCase{"missing file", "@/none.sor", 136, -1},
                     RefusalCase{"a folder", "@/folder.sor", 136, -1},
+                    RefusalCase{"a pipe", "@/pipe.sor", 136, -1},
+                    RefusalCase{"unreadable", "@/unreadable.sor", 136, -1},
                     RefusalCase{"no map", "@/issue1.sor", 137, 138},
                     RefusalCase{"issue 1 map", "@/wrong.sor", 137, 138}));
 

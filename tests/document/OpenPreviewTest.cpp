@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace fv;
@@ -49,6 +50,7 @@ TEST_F(OpenPreviewTest, OnlyReadableTraceFilesArePreviewed) {
     std::vector<uint8_t> oversized = basicFile(128000).build();
     oversized.resize(size_t(kFileBufferSize) + 1000, 0);
     std::filesystem::create_directory(dir.path() + "/folder.sor");
+    ::mkfifo((dir.path() + "/pipe.sor").c_str(), 0644);
 
     struct Case {
         std::string name;
@@ -58,6 +60,7 @@ TEST_F(OpenPreviewTest, OnlyReadableTraceFilesArePreviewed) {
     } cases[] = {
         {"", {}, false, "   "},  // the folder itself
         {"folder.sor", {}, false, "   "},
+        {"pipe.sor", {}, false, "   "},  // refused, not waited on
         {"trace.txt", trace, false, "   "},
         {"trace.so", trace, false, "   "},
         {"missing.sor", {}, false, "   "},

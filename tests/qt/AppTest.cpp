@@ -19,11 +19,19 @@
 #include <QScrollBar>
 #include <QApplication>
 #include <QMdiArea>
+#include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QAbstractButton>
+#include <QStatusBar>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fv;
 using namespace fv::test;
@@ -303,4 +311,336 @@ TEST_F(AppTest, ScreenshotOfTheMainWindowWithTwoTraces) {
     EXPECT_GT(red, graph.width());
     EXPECT_EQ(app->mainFrame().frame(CMainFrame::Frame::Trace)->windowTitle(),
               QString::fromStdString(formatGraphCaption(0, doc.kmPerDiv, doc.dbPerDiv)));
+}
+
+// ---------------------------------------------------------------- bad command lines
+
+struct BadStart {
+    const char* what;
+    std::string argument;  // "@" stands for the test folder
+    int caption;           // -1: no message at all
+    int text;              // -1: the text names the file
+};
+
+class AppBadStart : public AppTest, public testing::WithParamInterface<BadStart> {};
+
+TEST_P(AppBadStart, SaysWhyAndGoesOnWithAnEmptyDocument) {
+    dir.write("notes.txt", basicFile(100).build());
+    dir.write("issue1.sor", [] {
+        SorFile f = basicFile(100);
+        f.mapVersion = 100;
+        return f.build();
+    }());
+    ::mkdir((dir.path() + "/folder.sor").c_str(), 0755);
+    ::mkfifo((dir.path() + "/pipe.sor").c_str(), 0644);
+    ::symlink("/proc/self/mem", (dir.path() + "/unreadable.sor").c_str());
+    const BadStart& c = GetParam();
+    std::string arg = c.argument;
+    if (size_t at = arg.find('@'); at != std::string::npos) arg.replace(at, 1, dir.path());
+
+    start({QString::fromStdString(arg)});
+    CQUARLODoc& doc = app->document();
+    EXPECT_EQ(doc.openCount, 0);
+    EXPECT_EQ(app->mainFrame().windowTitle(), QString::fromUtf8("[空]"));
+    EXPECT_EQ(app->mainFrame().mdiArea()->subWindowList().size(), 5);
+    EXPECT_EQ(app->traceView()->initialUpdates(), 1);
+    if (c.caption < 0) {
+        EXPECT_TRUE(prompts.messages.empty());
+        return;
+    }
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].caption, textOf(c.caption));
+    if (c.text >= 0) EXPECT_EQ(prompts.messages[0].text, textOf(c.text));
+    else EXPECT_FALSE(prompts.messages[0].text.empty());
+    // The program goes on: a good file opens afterwards.
+    app->openDocumentFile(trace("good.sor"));
+    EXPECT_EQ(doc.openCount, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppBadStart,
+    testing::Values(BadStart{"one character", "a", 147, -1}, BadStart{"two characters", "ab", 147, -1},
+                    BadStart{"two quotes", "\"\"", 147, -1},
+                    BadStart{"only quotes", "\"\"\"\"", -1, -1},  // nothing left: no file, no message
+                    BadStart{"600 characters", "@/" + std::string(590, 'a') + ".sor", 147, -1},
+                    BadStart{"a folder", "@/folder.sor", 136, -1}, BadStart{"a pipe", "@/pipe.sor", 136, -1},
+                    BadStart{"unreadable", "@/unreadable.sor", 136, -1},
+                    BadStart{"a text file", "@/notes.txt", 147, -1},
+                    BadStart{"an issue-1 file", "@/issue1.sor", 137, 138}));
+
+// ---------------------------------------------------------------- frames, menus, recent files
+
+TEST_F(AppTest, EveryOpenRunsTheInitialUpdateOfAllFiveViews) {
+    start();
+    app->mainFrame().mdiArea()->setActiveSubWindow(app->mainFrame().frame(CMainFrame::Frame::Event));
+    app->openDocumentFile(trace("a.sor"));
+    app->openDocumentFile(trace("b.sor"));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(app->view(i)->initialUpdates(), 3) << i;
+    EXPECT_EQ(app->mainFrame().mdiArea()->activeSubWindow(), app->mainFrame().frame(CMainFrame::Frame::Trace));
+    EXPECT_EQ(app->mainFrame().mdiArea()->subWindowList().size(), 5);  // created once
+}
+
+TEST_F(AppTest, TheTileCommandPutsMovedWindowsBack) {
+    start();
+    CMainFrame& frame = app->mainFrame();
+    frame.frame(CMainFrame::Frame::Group)->setGeometry(200, 150, 90, 80);
+    frame.frame(CMainFrame::Frame::Para2)->move(500, 10);
+    frame.frame(CMainFrame::Frame::Trace)->showMaximized();
+    app->router().run(kCmdTile);
+    const QSize area = frame.mdiArea()->viewport()->size();
+    const ChildLayout l = layoutFor(area.width(), area.height());
+    EXPECT_FALSE(frame.frame(CMainFrame::Frame::Trace)->isMaximized());
+    EXPECT_EQ(frame.frame(CMainFrame::Frame::Group)->geometry(), l.group);
+    EXPECT_EQ(frame.frame(CMainFrame::Frame::Para1)->geometry(), l.para1);
+    EXPECT_EQ(frame.frame(CMainFrame::Frame::Para2)->geometry(), l.para2);
+    EXPECT_EQ(frame.frame(CMainFrame::Frame::Event)->geometry(), l.event);
+    EXPECT_EQ(frame.frame(CMainFrame::Frame::Trace)->geometry(), l.trace);
+}
+
+namespace {
+
+// "-" for a separator, else "id text".
+QStringList menuItems(QMenu* menu) {
+    QStringList items;
+    for (QAction* a : menu->actions())
+        items << (a->isSeparator() ? QString("-") : a->objectName() + " " + a->text());
+    return items;
+}
+
+QStringList fromUtf8(std::initializer_list<const char*> texts) {
+    QStringList l;
+    for (const char* t : texts) l << QString::fromUtf8(t);
+    return l;
+}
+
+}  // namespace
+
+TEST_F(AppTest, MenuItemsTextsAndSeparatorsInOrder) {
+    start();
+    const QList<QAction*> top = app->mainFrame().menuBar()->actions();
+    ASSERT_EQ(top.size(), 6);
+    const QStringList expected[6] = {
+        fromUtf8({"57601 打开(&O)...\tCtrl+O", "-", "57602 关闭当前文件(&C)", "32780 关闭全部文件", "-",
+                  "57603 保存(&S)\tCtrl+S", "57604 另存为(&A)...", "57665 退出(&X)", "-", "-", "57616 最近文件"}),
+        fromUtf8({"32830 打印", "32831 打印预览(&V)", "-", "32811 批量文件打印", "32812 批量文件打印预览", "-",
+                  "32815 设置打印报告选项", "-", "57606 打印机设置(&R)..."}),
+        fromUtf8({"-", "32808 修改文件信息", "32810 批量文件修改"}),
+        fromUtf8({"32784 缩小轨迹", "32771 显示整个轨迹", "32806 清除当前文件垂直偏移", "32853 清除全部文件垂直偏移",
+                  "32803 长度单位"}),
+        fromUtf8({"32813 平铺(&T)"}),
+        fromUtf8({"57664 关于Fibrovue(&A)..."}),
+    };
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(menuItems(top[i]->menu()), expected[i]) << i;
+
+    app->mainFrame().mdiArea()->setActiveSubWindow(nullptr);
+    const QList<QAction*> frameTop = app->mainFrame().menuBar()->actions();
+    ASSERT_EQ(frameTop.size(), 3);
+    auto ids = [](QMenu* m) {
+        QStringList l;
+        for (QAction* a : m->actions()) l << (a->isSeparator() ? QString("-") : a->objectName());
+        return l;
+    };
+    EXPECT_EQ(ids(frameTop[0]->menu()), QStringList({"57600", "57601", "57606", "-", "57616", "-", "57665"}));
+    EXPECT_EQ(ids(frameTop[1]->menu()), QStringList({"59392", "59393", "32797", "32798", "32799"}));
+    EXPECT_EQ(ids(frameTop[2]->menu()), QStringList({"57664"}));
+}
+
+TEST_F(AppTest, AcceleratorsAndPromptsOfTheCommands) {
+    start();
+    CommandRouter& r = app->router();
+    EXPECT_EQ(r.action(57601)->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(r.action(57603)->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_EQ(r.action(57607)->shortcut(), QKeySequence("Ctrl+P"));
+    EXPECT_EQ(r.action(57600)->shortcut(), QKeySequence("Ctrl+N"));
+    struct Prompt {
+        int id;
+        const char* status;
+        const char* tip;
+    } prompts[] = {{32771, "显示整个轨迹", "显示整个轨迹"},
+                   {32772, "分析插入损耗，激活辅助标识", "分析插入损耗"},
+                   {32806, "清除轨迹垂直偏移", "清除当前曲线垂直偏移"},
+                   {32815, "打印选项", "设置打印报告选项"},
+                   {32795, "scan the trace file", "scan the trace file"},
+                   {57601, "Open file", "Open file"}};
+    for (const Prompt& p : prompts) {
+        EXPECT_EQ(r.action(p.id)->statusTip(), QString::fromUtf8(p.status)) << p.id;
+        EXPECT_EQ(r.action(p.id)->toolTip(), QString::fromUtf8(p.tip)) << p.id;
+    }
+    EXPECT_EQ(app->mainFrame().statusBar()->currentMessage(), "Ready");
+    // The message pane and the three lock indicators.
+    for (const char* pane : {"lock59137", "lock59138", "lock59139"})
+        EXPECT_NE(app->mainFrame().statusBar()->findChild<QLabel*>(pane), nullptr) << pane;
+}
+
+TEST_F(AppTest, RecentFilesKeepTheFourLatestInBothFileMenus) {
+    start();
+    std::vector<std::string> paths;
+    for (const char* name : {"a.sor", "b.sor", "c.sor", "d.sor", "e.sor"}) paths.push_back(trace(name, 200));
+    for (const std::string& p : paths) app->openDocumentFile(p);
+    app->openDocumentFile(paths[1]);  // opened again: to the top
+    const QStringList expected = {QString::fromStdString(paths[1]), QString::fromStdString(paths[4]),
+                                  QString::fromStdString(paths[3]), QString::fromStdString(paths[2])};
+    EXPECT_EQ(QSettings().value("Recent File List").toStringList(), expected);
+
+    QList<QMenu*> menus;
+    for (QMenu* m : app->mainFrame().findChildren<QMenu*>())
+        if (m->menuAction()->objectName() == "57616") menus << m;
+    ASSERT_EQ(menus.size(), 2);
+    for (QMenu* m : menus) {
+        EXPECT_EQ(m->menuAction()->statusTip(), "Recent files");
+        ASSERT_EQ(m->actions().size(), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(m->actions()[i]->text(), QString("&%1 %2").arg(i + 1).arg(expected[i]));
+    }
+
+    // An entry opens its file; one that no longer opens stays in the list.
+    ASSERT_EQ(::unlink(paths[2].c_str()), 0);
+    const int open = app->document().openCount;
+    menus[1]->actions()[3]->trigger();
+    EXPECT_EQ(app->document().openCount, open);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].caption, textOf(136));
+    EXPECT_EQ(QSettings().value("Recent File List").toStringList(), expected);
+    app->router().run(kCmdCloseAll);
+    menus[0]->actions()[1]->trigger();
+    EXPECT_EQ(app->document().openCount, 1);
+    EXPECT_EQ(app->document().currentTrace().path, paths[4]);
+}
+
+TEST_F(AppTest, TheAboutBoxTakesItsCaptionFromTheTextTable) {
+    start();
+    QString caption;
+    QStringList labels;
+    bool hasIcon = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        caption = box->windowTitle();
+        for (QLabel* l : box->findChildren<QLabel*>()) {
+            labels << l->text();
+            hasIcon = hasIcon || !l->pixmap().isNull();
+        }
+        box->close();
+    });
+    app->router().run(kCmdAbout);
+    EXPECT_EQ(caption, QString::fromUtf8(textOf(110)));
+    EXPECT_TRUE(labels.contains(QString::fromUtf8(textOf(111))));
+    EXPECT_TRUE(hasIcon);  // the program's icon
+}
+
+TEST(OpenDialog, ShowsTheTraceFilterOnceWithItsHiddenAllButton) {
+    EXPECT_EQ(filterText(traceFileFilters()), QString("BellCore File(*.sor)"));
+    EXPECT_EQ(filterText({{"Text", "*.txt"}}), QString("Text (*.txt)"));
+    CMyOpenDlg dlg;
+    auto* all = dlg.findChild<QWidget*>("1023");
+    ASSERT_NE(all, nullptr);
+    EXPECT_TRUE(all->isHidden());
+    ASSERT_NE(dlg.findChild<QWidget*>("1022"), nullptr);
+    ASSERT_NE(dlg.findChild<QWidget*>("1009"), nullptr);
+}
+
+TEST_F(AppTest, ADraggedRectangleZoomsTheGraphAndTellsTheOtherViews) {
+    start();
+    app->openDocumentFile(trace("z.sor", 20000));
+    CQUARLODoc& doc = app->document();
+    CTraceShowView* view = app->traceView();
+    view->graphArea()->repaint();
+    const int W = view->graphArea()->width(), H = view->graphArea()->height();
+    const float fullKm = doc.kmPerDiv;
+    const int fullPage = view->horizontalBar()->pageStep();
+
+    view->zoomToRect(W / 4, H / 4, W / 4 + 10, H / 2);  // 10 pixels wide: no zoom
+    EXPECT_EQ(doc.kmPerDiv, fullKm);
+    EXPECT_EQ(app->view(1)->lastHint(), kHintRedraw);
+
+    app->view(1)->onUpdate(nullptr, kHintScrolled);
+    view->zoomToRect(W / 2, H / 2, W / 4, H / 4);  // corners in any order
+    EXPECT_EQ(doc.zoomedH, 1);
+    EXPECT_EQ(doc.kmPerDivFixed, fitKmStep((W / 2 - W / 4 + 1) * double(fullKm) / W));
+    EXPECT_LT(doc.kmPerDiv, fullKm);
+    EXPECT_LT(view->horizontalBar()->pageStep(), fullPage);  // the bars follow at once
+    EXPECT_EQ(app->view(1)->lastHint(), kHintRedraw);
+}
+
+TEST_F(AppTest, TitlesAndCommandStatesFollowEveryUpdateOfTheDocument) {
+    start();
+    const std::string a = trace("a.sor"), b = trace("b.sor");
+    app->openDocumentFile(a);
+    app->openDocumentFile(b);
+    CQUARLODoc& doc = app->document();
+    doc.zoomedH = doc.zoomedV = 0;
+    app->router().refresh();
+    ASSERT_FALSE(app->router().action(kCmdZoomOut)->isEnabled());
+
+    // Another view makes the first trace current, as the file-group tree does: no command ran.
+    doc.MapMarkersToTrace(0);
+    doc.currentSlot = 0;
+    doc.updateCaptions();
+    doc.updateAllViews(app->view(4), kHintTracesChanged);
+    QApplication::processEvents();
+    EXPECT_EQ(app->mainFrame().windowTitle(), QString::fromStdString("[" + a + "]"));
+    EXPECT_TRUE(app->router().action(kCmdZoomOut)->isEnabled());  // the graph counts it as zoomed
+}
+
+TEST_F(AppTest, TheZoomButtonsActOnTheGraphWhileAnotherWindowIsActive) {
+    start();
+    app->openDocumentFile(trace("w.sor", 20000));
+    CQUARLODoc& doc = app->document();
+    doc.kmPerDiv /= 10;
+    doc.viewStartKm = 2 * doc.kmPerDiv;
+    doc.zoomedH = 1;
+    app->mainFrame().mdiArea()->setActiveSubWindow(app->mainFrame().frame(CMainFrame::Frame::Event));
+    app->router().refresh();
+    ASSERT_TRUE(app->router().action(kCmdShowWholeTrace)->isEnabled());
+    app->router().action(kCmdShowWholeTrace)->trigger();
+    EXPECT_EQ(doc.zoomedH, 0);
+    EXPECT_EQ(doc.viewStartKm, 0.0f);
+    EXPECT_EQ(app->view(1)->lastHint(), kHintRedraw);  // sent by the graph to the others
+}
+
+TEST(QtPromptsTest, MessageBoxButtonsSpeakTheProgramsLanguage) {
+    QtPrompts prompts;
+    const struct {
+        PromptButtons buttons;
+        QStringList texts;
+        QMessageBox::StandardButton press;
+        PromptAnswer answer;
+    } cases[] = {
+        {PromptButtons::OkCancel, fromUtf8({"确定", "取消"}), QMessageBox::Cancel, PromptAnswer::Cancel},
+        {PromptButtons::YesNoCancel, fromUtf8({"是(&Y)", "否(&N)", "取消"}), QMessageBox::No, PromptAnswer::No},
+    };
+    for (const auto& c : cases) {
+        QStringList texts;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            for (QAbstractButton* b : box->buttons()) texts << b->text();
+            box->button(c.press)->click();
+        });
+        EXPECT_EQ(prompts.message("text", "caption", c.buttons), c.answer);
+        texts.sort();
+        QStringList expected = c.texts;
+        expected.sort();
+        EXPECT_EQ(texts, expected);
+    }
+}
+
+TEST_F(AppTest, ADeepZoomKeepsTheThumbOnTheWholeTrace) {
+    start();
+    app->openDocumentFile(trace("deep.sor", 20000));
+    CQUARLODoc& doc = app->document();
+    CTraceShowView* view = app->traceView();
+    const double L = doc.currentTrace().totalLengthKm;
+    doc.kmPerDiv = float(L / 10 / 5000);  // a page of less than one unit of the bar
+    doc.zoomedH = 1;
+    view->graphArea()->repaint();
+    QScrollBar* bar = view->horizontalBar();
+    ASSERT_EQ(bar->pageStep(), 1);
+    bar->setSliderPosition(bar->maximum());
+    bar->triggerAction(QAbstractSlider::SliderMove);
+    // The thumb at its end shows the end of the trace, not a point past it.
+    EXPECT_NEAR(doc.viewStartKm, L - 10 * double(doc.kmPerDiv), 1e-6 * L);
+    bar->setSliderPosition(1500);
+    bar->triggerAction(QAbstractSlider::SliderMove);
+    EXPECT_NEAR(doc.viewStartKm, 1500.0 / 3000 * L, 1e-6 * L);
 }

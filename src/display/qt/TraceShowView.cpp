@@ -16,7 +16,9 @@ Q_LOGGING_CATEGORY(lcTraceView, "fibrovue.traceview", QtWarningMsg)
 
 namespace fv {
 
-constexpr int kLayerSize = 2000;  // nothing of the graph lies beyond 2000 pixels
+// Nothing of the graph lies beyond 2000 pixels: a wider or taller graph is drawn into its
+// first 2000 pixels (the scales follow) and shows the plain background beyond them.
+constexpr int kLayerSize = 2000;
 
 class GraphArea : public QWidget {
 public:
@@ -65,8 +67,11 @@ void CTraceShowView::applyScrollBars(const ScrollBars& bars) {
     // The bars take the range 0..max with a page p as maximum max - p + 1 and page step p.
     syncing_ = true;
     auto apply = [](QScrollBar* bar, const ScrollBarState& s) {
-        bar->setRange(s.minimum, std::max(s.minimum, s.maximum - s.page + 1));
-        bar->setPageStep(std::max(1, s.page));
+        // A page below one unit (a deep zoom) counts as one, so that maximum - page + 1
+        // still gives the range back in onScrollAction.
+        const int page = std::max(1, s.page);
+        bar->setRange(s.minimum, std::max(s.minimum, s.maximum - page + 1));
+        bar->setPageStep(page);
         bar->setSingleStep(1);
         bar->setValue(s.position);
     };
@@ -144,6 +149,12 @@ bool CTraceShowView::runCommand(int id) {
         doc_.updateAllViews(this, kHintRedraw);
     }
     return true;
+}
+
+void CTraceShowView::zoomToRect(int left, int top, int right, int bottom) {
+    if (fv::zoomToRect(doc_, left, top, right, bottom, area_->width(), area_->height())) syncScrollBars();
+    area_->update();
+    doc_.updateAllViews(this, kHintRedraw);
 }
 
 bool CTraceShowView::handlesCommand(int id) const { return id == kCmdShowWholeTrace || id == kCmdZoomOut; }

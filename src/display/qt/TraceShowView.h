@@ -27,6 +27,9 @@ public:
     bool runCommand(int id) override;
     bool handlesCommand(int id) const override;
 
+    // Zooms to a rectangle dragged in the graph (client pixels, any corner order), then
+    // repaints and tells the other views (hint 0) whether or not the window changed.
+    void zoomToRect(int left, int top, int right, int bottom);
     // Composes one frame of the graph for a client area of the graph's size.
     QImage composeFrame();
     QWidget* graphArea() const;
