@@ -148,7 +148,10 @@ void CParaView::refreshMarkerRows() {
     } else {
         for (int i = 0; i < int(rows.size()); ++i) setRow(mainList_, i, rows[size_t(i)]);
     }
-    mainList_->viewport()->repaint();
+    // Painted on the next pass of the event loop, before the next pointer move is handled;
+    // painting at once here would paint every other dirty window in the middle of the
+    // broadcast that got us here.
+    mainList_->viewport()->update();
 }
 
 void CParaView::onTabChanged(int index) {

@@ -636,6 +636,10 @@ TEST_F(AppTest, ADeepZoomKeepsTheThumbOnTheWholeTrace) {
     view->graphArea()->repaint();
     QScrollBar* bar = view->horizontalBar();
     ASSERT_EQ(bar->pageStep(), 1);
+    // One action per position: with tracking on, setting the position would already act,
+    // and the repaint that follows puts the thumb back on its rounded place before the
+    // explicit action below reads it.
+    bar->setTracking(false);
     bar->setSliderPosition(bar->maximum());
     bar->triggerAction(QAbstractSlider::SliderMove);
     // The thumb at its end shows the end of the trace, not a point past it.
