@@ -1,5 +1,6 @@
 #include "document/CQUARLODoc.h"
 
+#include "document/MarkerDialogs.h"
 #include "document/TextTable.h"
 #include "document/Utf8Text.h"
 #include "sorfile/SafeFileWrite.h"
@@ -173,6 +174,7 @@ void CQUARLODoc::MapMarkersToTrace(int newSlot) {
     markerA = map(markerA);
     markerB = map(markerB);
     auxMarkerMode = 0;
+    cancelEventSetup(*this);  // an event set-up belongs to the trace it started on
 }
 
 void CQUARLODoc::updateCaptions() {
