@@ -18,7 +18,8 @@ namespace {
 constexpr int kCoordLimit = 1 << 22;
 int bounded(int v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
 
-const Font kLabelFont{"Arial", 16, 400};
+// Arial with a character cell 16 pixels high, the height of a label row: an em of 14.
+const Font kLabelFont{"Arial", 14, 400};
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kWhite{255, 255, 255};
 
