@@ -37,7 +37,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const QImage frame = view_.composeFrame();
+        const QImage& frame = view_.composeFrame();
         QPainter(this).drawImage(0, 0, frame);
         view_.syncScrollBars();
         if (view_.document().openCount > 0) Q_EMIT view_.traceFramePainted();
@@ -137,7 +137,7 @@ void CTraceShowView::setFrameTitle() {
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->setWindowTitle(toQString(doc_.graphCaption));
 }
 
-QImage CTraceShowView::composeFrame() {
+const QImage& CTraceShowView::composeFrame() {
     const int W = area_->width(), H = area_->height();
     if (frame_.size() != QSize(W, H)) frame_ = QImage(W, H, QImage::Format_RGB32);
     QImage& frame = frame_;
@@ -145,7 +145,6 @@ QImage CTraceShowView::composeFrame() {
     if (doc_.openCount == 0) {
         frame.fill(background);
         setFrameTitle();
-        lastFrame_ = frame;
         return frame;
     }
     // Only what the layer does not cover needs the background colour.
@@ -165,7 +164,6 @@ QImage CTraceShowView::composeFrame() {
         QtCanvas canvas(frame);
         drawOverlay(doc_, interaction_.state, canvas, W, H);
     }
-    lastFrame_ = frame;
     return frame;
 }
 
@@ -174,8 +172,8 @@ int CTraceShowView::clientHeight() const { return area_->height(); }
 void CTraceShowView::invalidate() { area_->update(); }
 
 bool CTraceShowView::screenPixel(int x, int y, Rgb& colour) const {
-    if (!lastFrame_.valid(x, y)) return false;
-    const QRgb p = lastFrame_.pixel(x, y);
+    if (!frame_.valid(x, y)) return false;
+    const QRgb p = frame_.pixel(x, y);
     colour = Rgb{uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p))};
     return true;
 }

@@ -40,7 +40,7 @@ public:
     // the application routes them. Without it, closing is done here and the rest ignored.
     std::function<void(int)> documentCommandHandler;
     // The frame last copied to the screen, which trace picking reads.
-    const QImage& lastFrame() const { return lastFrame_; }
+    const QImage& lastFrame() const { return frame_; }
     // When set, chooses from the context menu instead of the user (tests).
     std::function<QAction*(QMenu&)> contextMenuChooser;
     void showContextMenu(const QPoint& at, const QPoint& globalAt);
@@ -57,7 +57,8 @@ public:
     void documentCommand(int id) override;
 
     // Composes one frame of the graph for a client area of the graph's size.
-    QImage composeFrame();
+    // The frame is kept and reused: a copy taken of it is detached by the next compose.
+    const QImage& composeFrame();
     QWidget* graphArea() const;
     QScrollBar* horizontalBar() const { return hBar_; }
     QScrollBar* verticalBar() const { return vBar_; }
@@ -79,8 +80,7 @@ private:
     QScrollBar* hBar_;
     QScrollBar* vBar_;
     QImage backgroundLayer_;
-    QImage frame_;      // reused between paints
-    QImage lastFrame_;
+    QImage frame_;      // reused between paints; what the screen shows
     GraphInteraction interaction_;
     QPoint tipAt_;      // global position of the last hover
     bool syncing_ = false;
