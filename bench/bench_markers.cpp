@@ -6,6 +6,7 @@
 #include "display/MarkerModes.h"
 #include "display/qt/TraceShowView.h"
 #include "document/CQUARLODoc.h"
+#include "document/DocumentCommands.h"
 #include "platform/QtCanvas.h"
 #include "synth/TraceSynth.h"
 

@@ -212,6 +212,44 @@ TEST_F(MarkerGraphTest, FourPointModeDrawsItsPointsAndTheyCanBeDragged) {
     savePng(paint(), "markers_three_point.png");
 }
 
+TEST_F(MarkerGraphTest, ZoomRectangleAndOffsetLineAreDrawnInverted) {
+    openTrace(0, 800, 0.01f);
+    makeView();
+    const int H = area()->height();
+    // Between the markers, away from the trace: a zoom rectangle.
+    const QPoint from(300, H - 60), to(360, H - 20);
+    QTest::mousePress(area(), Qt::LeftButton, Qt::NoModifier, from);
+    ASSERT_TRUE(view->interaction().state.zoomDrag);
+    QTest::mouseMove(area(), to);
+    const QImage& frame = paint();
+    EXPECT_EQ(at(frame, from.x() + 2, from.y()), (Rgb{0, 0, 0}));
+    EXPECT_EQ(at(frame, from.x() + 3, from.y()), (Rgb{255, 255, 255}));
+    EXPECT_EQ(at(frame, from.x() + 30, from.y() + 20), (Rgb{255, 255, 255}));  // not filled
+    savePng(frame, "markers_zoom_rectangle.png");
+    const float before = m.doc->kmPerDiv;
+    QTest::mouseRelease(area(), Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_LT(m.doc->kmPerDiv, before);
+    EXPECT_EQ(at(paint(), from.x() + 2, from.y()), (Rgb{255, 255, 255}));  // gone with the release
+
+    // On the trace: an offset drag shows the line of the press and the one that follows.
+    view->runCommand(kCmdShowWholeTrace);
+    paint();
+    const int x = area()->width() / 8;
+    const int y = rowOf(x, m.doc->currentTrace().displayColour);
+    ASSERT_GT(y, 0);
+    QTest::mousePress(area(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    ASSERT_TRUE(view->interaction().state.offsetDrag);
+    QTest::mouseMove(area(), QPoint(x, y - 40));
+    const QImage& lifted = paint();
+    const int clearX = area()->width() / 2 + 7;
+    EXPECT_EQ(at(lifted, clearX, y - 40), (Rgb{0, 0, 0}));
+    EXPECT_EQ(at(lifted, clearX, y - 41), (Rgb{255, 255, 255}));
+    QTest::mouseRelease(area(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y - 40));
+    EXPECT_GT(m.doc->currentTrace().verticalOffset, 0.0f);
+    paint();
+    EXPECT_LT(rowOf(x, m.doc->currentTrace().displayColour), y - 30);  // the trace was lifted
+}
+
 TEST_F(MarkerGraphTest, BothMarkersRendered) {
     openTrace(0, 2000, 0.005f);
     openTrace(1, 1000, 0.01f, 2.0f);
@@ -283,8 +321,25 @@ TEST_F(MarkerGraphTest, RandomSessionKeepsTheDocumentWhole) {
         } else if (what < 93) {
             const Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_A};
             QTest::keyClick(area(), keys[rnd(0, 2)]);
-        } else if (what < 98) {
+        } else if (what < 97) {
             view->runCommand(commands[rnd(0, int(std::size(commands)) - 1)]);
+        } else if (what < 99) {
+            // The context menu at a random point, with a random item (or none).
+            const QPoint at = point();
+            view->contextMenuChooser = [&](QMenu& menu) -> QAction* {
+                const QList<QAction*> items = menu.actions();
+                const int i = rnd(-1, int(items.size()) - 1);
+                return i < 0 || items[i]->isSeparator() || !items[i]->isEnabled() ? nullptr : items[i];
+            };
+            QContextMenuEvent e(QContextMenuEvent::Mouse, at, area()->mapToGlobal(at));
+            QApplication::sendEvent(area(), &e);
+            // Closing may have left too few traces: open one again in the lowest free slot.
+            if (m.doc->openCount < 2) {
+                int free = 0;
+                while (m.doc->slots[free].inUse) ++free;
+                openTrace(free, rnd(2, 5000), 0.002f * float(rnd(1, 10)), float(free));
+                m.doc->MapMarkersToTrace(free);
+            }
         } else {
             m.doc->activeMarker = 1 - m.doc->activeMarker;
         }
@@ -297,6 +352,10 @@ TEST_F(MarkerGraphTest, RandomSessionKeepsTheDocumentWhole) {
     }
     if (down) QTest::mouseRelease(area(), Qt::LeftButton);
     EXPECT_EQ(m.doc->pointerDown, 0);
+    // The session did reach the drags and the trace changes it is meant to exercise.
+    EXPECT_TRUE(m.log.saw(kHintMarkerMoved));
+    EXPECT_TRUE(m.log.saw(kHintOffsetDragged));
+    EXPECT_TRUE(m.log.saw(kHintTracesChanged));
 }
 
 }  // namespace
