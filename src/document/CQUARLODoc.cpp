@@ -130,6 +130,7 @@ int CQUARLODoc::openTraceFile(std::string_view pathText) {
     std::fill(s.windowLog, s.windowLog + kWindowLogSize, 0);
     s.inUse = 1;
     ++openCount;
+    cancelEventSetup(*this);  // the new trace is current: a set-up of the old one cannot go on
     return 1;
 }
 

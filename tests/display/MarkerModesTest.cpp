@@ -7,6 +7,7 @@
 #include "document/MarkerDialogs.h"
 #include "document/TextTable.h"
 #include "support/MarkerFixture.h"
+#include "support/SorBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -245,10 +246,21 @@ TEST_F(MarkerModesTest, OtherTraceOrClosingCancelsTheSetUp) {
     EXPECT_TRUE(closeCurrent(*m.doc));
     EXPECT_EQ(m.doc->markerSetSource, 0);
     EXPECT_FALSE(splice.shown);
+    // Opening a file makes it current: a modification in progress must not land on it.
+    m.doc->markerSetSource = 3;
+    m.doc->editEvent = 1;
+    splice.shown = true;
+    ASSERT_EQ(m.doc->openTraceFile(m.dir.write("b.sor", basicFile(1500).build())), 1);
+    EXPECT_EQ(m.doc->markerSetSource, 0);
+    EXPECT_FALSE(splice.shown);
     // A stray finish with nothing in progress leaves the events alone.
     m.doc->editEvent = 1;
+    const TraceSlot& now = m.doc->currentTrace();
+    const int count = now.eventCount, point = now.events[1].pointIndex;
     EXPECT_FALSE(runEventSetupCommand(*m.doc, kCmdFourPointDone));
-    EXPECT_EQ(m.doc->currentTrace().events[1].pointIndex, 800);
+    EXPECT_EQ(now.eventCount, count);
+    EXPECT_EQ(now.events[1].pointIndex, point);
+    EXPECT_EQ(now.modified, 0);
 }
 
 }  // namespace
