@@ -130,6 +130,22 @@ int ReflectanceAtMarker(const CQUARLODoc& doc, float& reflectance) {
     return 1;
 }
 
+MarkerReadings markerReadings(const CQUARLODoc& doc) {
+    MarkerReadings r;
+    if (doc.openCount <= 0) return r;
+    const TraceSlot& t = doc.currentTrace();
+    if (points(t) < 1) return r;
+    const int m = onTrace(t, doc.activeMarker == 0 ? doc.markerA : doc.markerB);
+    const float x = t.distance[m];
+    r.between = twoPointReadings(t, doc.markerA, doc.markerB);
+    r.cumulativeLoss = cumulativeLossAt(t, m);
+    if (doc.auxMarkerMode == 1) r.hasInsertionLoss = SpliceLossAtMarker(doc, r.insertionLoss) == 1;
+    else r.insertionLoss = nearestEventLoss(t, x, &r.hasInsertionLoss);
+    if (doc.auxMarkerMode == 2) r.hasReflectance = ReflectanceAtMarker(doc, r.reflectance) == 1;
+    else r.reflectance = nearestEventReflectance(t, x, &r.hasReflectance);
+    return r;
+}
+
 int InsertEvent(CQUARLODoc& doc, TraceEvent record) {
     TraceSlot& t = doc.currentTrace();
     const int count = std::clamp(t.eventCount, 0, kMaxEvents);

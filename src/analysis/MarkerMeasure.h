@@ -51,6 +51,18 @@ int SpliceLossAtMarker(const CQUARLODoc& doc, float& loss);
 // does not rise above the base).
 int ReflectanceAtMarker(const CQUARLODoc& doc, float& reflectance);
 
+// Everything read at and between the markers of the current trace, as the marker panel and
+// the report show it.
+struct MarkerReadings {
+    TwoPointReadings between;      // A to B
+    float cumulativeLoss = 0;      // to the active marker
+    bool hasInsertionLoss = false; // false: no value ("-.--"), or no event to fall back on
+    float insertionLoss = 0;       // four-point mode: SpliceLossAtMarker; else the nearest event's
+    bool hasReflectance = false;   // false: no value, or the nearest event is non-reflective
+    float reflectance = 0;         // three-point mode: ReflectanceAtMarker; else the nearest event's
+};
+MarkerReadings markerReadings(const CQUARLODoc& doc);
+
 // Reflectance of a peak h dB above the base with the trace's parameters.
 float reflectanceOfPeak(float h, const TraceParams& params);
 

@@ -172,6 +172,41 @@ TEST(ReflectanceAtMarker, PeakAboveTheBaseLine) {
     EXPECT_NEAR(r, 10 * std::log10(std::pow(10.0, 0.2) - 1) - 30, 1e-3);
 }
 
+TEST(MarkerReadings, ModesChooseTheMeasurementAndOtherwiseTheNearestEvent) {
+    MarkerDoc m;
+    // Flat -10 dB, a 1 dB step at point 50, a 3 dB peak at point 50.
+    TraceSlot& t = m.open(0, 100, 0.1f, [](int j) { return j == 50 ? -7.0f : j < 50 ? -10.0f : -11.0f; });
+    MarkerDoc::addEvent(t, kEventStart, 0);
+    MarkerDoc::addEvent(t, kEventNonReflective, 52);
+    t.events[0].level = -10.0f;
+    t.events[1].loss = 0.25f;
+    m.doc->markerA = 50;
+    m.doc->markerB = 60;
+    const int set[5] = {30, 45, 55, 70, 50};
+    for (int i = 0; i < 5; ++i) m.doc->markerSets[0][i] = set[i];
+
+    MarkerReadings r = markerReadings(*m.doc);
+    EXPECT_TRUE(r.hasInsertionLoss);
+    EXPECT_FLOAT_EQ(r.insertionLoss, 0.25f);  // the splice at 52 is nearest
+    EXPECT_FALSE(r.hasReflectance);           // and has no reflectance
+    EXPECT_NEAR(r.cumulativeLoss, -3.0f, 1e-6);  // -10 - (-7): the peak stands above the launch
+    EXPECT_NEAR(r.between.lossDb, 4.0f, 1e-6);
+
+    m.doc->auxMarkerMode = 1;
+    r = markerReadings(*m.doc);
+    EXPECT_TRUE(r.hasInsertionLoss);
+    EXPECT_NEAR(r.insertionLoss, 1.0f, 1e-4);
+    m.doc->auxMarkerMode = 2;
+    r = markerReadings(*m.doc);
+    EXPECT_TRUE(r.hasReflectance);
+    EXPECT_NEAR(r.reflectance, 10 * std::log10(std::pow(10.0, 0.6) - 1) - 30, 1e-3);
+    EXPECT_FLOAT_EQ(r.insertionLoss, 0.25f);
+    m.doc->openCount = 0;
+    r = markerReadings(*m.doc);
+    EXPECT_FALSE(r.hasInsertionLoss);
+    EXPECT_FALSE(r.hasReflectance);
+}
+
 // --- events from auxiliary points ---
 
 class ApplyMarkerEventTest : public testing::Test {
