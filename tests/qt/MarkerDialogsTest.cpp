@@ -68,6 +68,8 @@ TEST_F(MarkerDialogsTest, DialogsAreCreatedOnFirstUseWithTheirTexts) {
     EXPECT_EQ(doc().markerSetSource, 4);
     EXPECT_EQ(doc().auxMarkerMode, 2);
     refl()->grab().save(QString(FIBROVUE_BUILD_DIR) + "/dialog_refl3point.png");
+    QApplication::processEvents();
+    app->mainFrame().grab().save(QString(FIBROVUE_BUILD_DIR) + "/app_three_point_mode.png");
     // The toolbar's mode button shows the mode.
     app->router().refresh();
     EXPECT_TRUE(app->router().action(kCmdReflectanceMarkers)->isChecked());
