@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,30 @@ TEST_F(MarkerGraphTest, ContextMenuTextsByPositionAndItsChoices) {
     QApplication::sendEvent(area(), &onTrace);
     EXPECT_TRUE(enabled[0]);
     EXPECT_EQ(m.doc->currentSlot, 4);
+
+    // "关闭" over a trace that is not current closes the current one.
+    paint();
+    const int y0 = rowOf(x, m.doc->slots[0].displayColour);
+    ASSERT_GT(y0, 0);
+    choose = 32822;
+    QContextMenuEvent onFirst(QContextMenuEvent::Mouse, QPoint(x, y0), area()->mapToGlobal(QPoint(x, y0)));
+    QApplication::sendEvent(area(), &onFirst);
+    EXPECT_FALSE(m.doc->slots[4].inUse);
+    EXPECT_TRUE(m.doc->slots[0].inUse);
+    EXPECT_EQ(m.doc->currentSlot, 0);
+}
+
+TEST_F(MarkerGraphTest, HoverTipNamesTheTraceUnderThePointer) {
+    TraceSlot& t = openTrace(0, 800, 0.01f);
+    t.params.rangeKm = 0.5f;
+    t.params.pulseWidthNs = 2500;
+    t.params.wavelength = 13100;
+    makeView();
+    const int x = area()->width() / 8;
+    const int y = rowOf(x, t.displayColour);
+    ASSERT_GT(y, 0);
+    QTest::mouseMove(area(), QPoint(x, y + 2));
+    EXPECT_TRUE(QToolTip::text().contains("500m,2.5us,1310nm")) << QToolTip::text().toStdString();
 }
 
 TEST_F(MarkerGraphTest, DoubleClickMakesTheTraceUnderThePointerCurrent) {
