@@ -163,6 +163,7 @@ void CQUARLOApp::createFrames() {
     auto text = [](int id) { return QString::fromUtf8(textOf(id)); };
     if (!frame_->frame(CMainFrame::Frame::Trace)) {
         traceView_ = new CTraceShowView(doc);
+        traceView_->documentCommandHandler = [this](int id) { router_.run(id); };
         frame_->setFrame(CMainFrame::Frame::Trace,
                          new ChildFrame(traceView_, [&doc] { return toQString(doc.graphCaption); }));
     }

@@ -2,6 +2,8 @@
 
 #include "app/ChildFrames.h"
 #include "app/ToolIcons.h"
+#include "display/qt/SetLink4Pt.h"
+#include "display/qt/SetRefl3Point.h"
 #include "document/CQUARLODoc.h"
 #include "document/TextTable.h"
 #include "platform/LockIndicators.h"
@@ -102,12 +104,31 @@ CMainFrame::CMainFrame(CQUARLODoc& doc, CommandRouter& router)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableSize() * 95 / 100);
     resize(size);
+    createMarkerDialogs();
+}
+
+void CMainFrame::createMarkerDialogs() {
+    auto send = [this](int id) { sendToGraph(id); };
+    reflDialog_ = std::make_unique<MarkerDialogHolder>([this, send] { return new CSetRefl3Point(send, this); });
+    spliceDialog_ = std::make_unique<MarkerDialogHolder>([this, send] { return new CSetLink4Pt(send, this); });
+    doc_.reflDialog = reflDialog_.get();
+    doc_.spliceDialog = spliceDialog_.get();
+}
+
+// The dialogs' commands always reach the graph, whichever window was active before: a
+// set-up left without its cancel would block the add and modify commands for good.
+void CMainFrame::sendToGraph(int id) {
+    if (ChildFrame* f = frame(Frame::Trace))
+        if (auto* target = dynamic_cast<CommandTarget*>(f->view())) target->runCommand(id);
+    router_.refresh();
 }
 
 CMainFrame::~CMainFrame() {
     // The child windows go after this object has stopped being a main frame: let no signal
     // or event of theirs reach it then.
     disconnect(mdi_, nullptr, this, nullptr);
+    doc_.reflDialog = nullptr;
+    doc_.spliceDialog = nullptr;
     qApp->removeEventFilter(this);
     mdi_->viewport()->removeEventFilter(this);
 }

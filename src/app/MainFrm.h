@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QRect>
 #include <array>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -17,6 +18,7 @@ namespace fv {
 
 class CQUARLODoc;
 class ChildFrame;
+class MarkerDialogHolder;
 
 // Where each child window goes in a client area of w x h pixels.
 struct ChildLayout {
@@ -42,6 +44,10 @@ public:
     void setRecentFiles(const QStringList& files);
     // The child window last made active; commands of the modeless dialogs go to its view.
     ChildFrame* lastActiveFrame() const { return lastActive_; }
+
+    // The two modeless marker dialogs, created on first use (for tests).
+    MarkerDialogHolder* reflDialog() const { return reflDialog_.get(); }
+    MarkerDialogHolder* spliceDialog() const { return spliceDialog_.get(); }
 
     bool runCommand(int id) override;
     bool handlesCommand(int id) const override;
@@ -76,6 +82,9 @@ private:
     std::array<ChildFrame*, 5> frames_{};
     ChildFrame* lastActive_ = nullptr;
     std::array<QLabel*, 3> lockPanes_{};
+    void createMarkerDialogs();
+    void sendToGraph(int id);
+    std::unique_ptr<MarkerDialogHolder> reflDialog_, spliceDialog_;
 };
 
 }  // namespace fv

@@ -1,5 +1,6 @@
 #include "document/CQUARLODoc.h"
 
+#include "document/MarkerDialogs.h"
 #include "document/TextTable.h"
 #include "document/Utf8Text.h"
 #include "sorfile/SafeFileWrite.h"
@@ -129,6 +130,7 @@ int CQUARLODoc::openTraceFile(std::string_view pathText) {
     std::fill(s.windowLog, s.windowLog + kWindowLogSize, 0);
     s.inUse = 1;
     ++openCount;
+    cancelEventSetup(*this);  // the new trace is current: a set-up of the old one cannot go on
     return 1;
 }
 
@@ -173,6 +175,7 @@ void CQUARLODoc::MapMarkersToTrace(int newSlot) {
     markerA = map(markerA);
     markerB = map(markerB);
     auxMarkerMode = 0;
+    cancelEventSetup(*this);  // an event set-up belongs to the trace it started on
 }
 
 int CQUARLODoc::makeTraceCurrent(int s) {

@@ -4,6 +4,7 @@
 
 #include "document/CQUARLODoc.h"
 #include "document/DocumentView.h"
+#include "document/MarkerDialogs.h"
 #include "document/TextTable.h"
 
 #include <algorithm>
@@ -110,7 +111,7 @@ bool closeCurrent(CQUARLODoc& doc) {
 
     closing.inUse = 0;
     --doc.openCount;
-    doc.markerSetSource = 0;  // an event set-up on the closed trace cannot go on
+    cancelEventSetup(doc);  // an event set-up on the closed trace cannot go on
     if (doc.openCount == 0) {
         doc.currentSlot = 0;
         doc.graphCaption = textOf(6);
@@ -131,7 +132,7 @@ bool closeAll(CQUARLODoc& doc) {
     if (!confirmDiscardAll(doc)) return false;
     doc.openCount = 0;
     for (TraceSlot& s : doc.slots) s.inUse = 0;
-    doc.markerSetSource = 0;
+    cancelEventSetup(doc);
     doc.updateCaptions();
     doc.updateAllViews(nullptr, kHintTracesChanged);
     return true;

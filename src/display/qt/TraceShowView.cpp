@@ -2,11 +2,19 @@
 
 #include "display/GraphPainter.h"
 #include "display/GraphWindow.h"
+#include "display/MarkerOverlay.h"
+#include "document/DocumentCommands.h"
+#include "document/TextTable.h"
 #include "document/DocumentCommands.h"
 #include "platform/QtCanvas.h"
 #include "platform/QtPrompts.h"
 
+#include <QContextMenuEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QLoggingCategory>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -26,15 +34,39 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);  // the paint covers everything: nothing to erase
         setFocusPolicy(Qt::StrongFocus);
         setMinimumSize(50, 50);
+        setMouseTracking(true);  // the hover tip follows the pointer without a button
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const QImage frame = view_.composeFrame();
+        const QImage& frame = view_.composeFrame();
         QPainter(this).drawImage(0, 0, frame);
         view_.syncScrollBars();
         if (view_.document().openCount > 0) Q_EMIT view_.traceFramePainted();
     }
+
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) view_.interaction_.press(e->position().toPoint().x(), e->position().toPoint().y());
+        else QWidget::mousePressEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        view_.tipAt_ = e->globalPosition().toPoint();
+        view_.interaction_.move(e->position().toPoint().x(), e->position().toPoint().y());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) view_.interaction_.release(e->position().toPoint().x(), e->position().toPoint().y());
+        else QWidget::mouseReleaseEvent(e);
+    }
+    // Not a second press: that would start a second drag.
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) view_.interaction_.doubleClick(e->position().toPoint().x(), e->position().toPoint().y());
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        const GraphKey k = e->key() == Qt::Key_Left ? GraphKey::Left : e->key() == Qt::Key_Right ? GraphKey::Right : GraphKey::Other;
+        view_.interaction_.key(k);
+        if (k == GraphKey::Other) QWidget::keyPressEvent(e);
+    }
+    void contextMenuEvent(QContextMenuEvent* e) override { view_.showContextMenu(e->pos(), e->globalPos()); }
 
 private:
     CTraceShowView& view_;
@@ -42,7 +74,7 @@ private:
 
 CTraceShowView::CTraceShowView(CQUARLODoc& doc, QWidget* parent)
     : ViewWidget(doc, parent), area_(new GraphArea(*this)), hBar_(new QScrollBar(Qt::Horizontal, this)),
-      vBar_(new QScrollBar(Qt::Vertical, this)) {
+      vBar_(new QScrollBar(Qt::Vertical, this)), interaction_(doc, *this, this) {
     setObjectName("CTraceShowView");
     setFocusProxy(area_);  // the arrow keys go to the graph
     auto* grid = new QGridLayout(this);
@@ -110,28 +142,101 @@ void CTraceShowView::setFrameTitle() {
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->setWindowTitle(toQString(doc_.graphCaption));
 }
 
-QImage CTraceShowView::composeFrame() {
+const QImage& CTraceShowView::composeFrame() {
     const int W = area_->width(), H = area_->height();
-    QImage frame(W, H, QImage::Format_RGB32);
-    frame.fill(QColor(kWindowBackground.r, kWindowBackground.g, kWindowBackground.b));
+    if (frame_.size() != QSize(W, H)) frame_ = QImage(W, H, QImage::Format_RGB32);
+    QImage& frame = frame_;
+    const QColor background(kWindowBackground.r, kWindowBackground.g, kWindowBackground.b);
     if (doc_.openCount == 0) {
+        frame.fill(background);
         setFrameTitle();
         return frame;
     }
+    // Only what the layer does not cover needs the background colour.
+    if (W > kLayerSize || H > kLayerSize) frame.fill(background);
     if (backgroundLayer_.isNull()) backgroundLayer_ = QImage(kLayerSize, kLayerSize, QImage::Format_RGB32);
     if (redrawBackground) {
         QtCanvas canvas(backgroundLayer_);
         drawBackgroundLayer(doc_, canvas, std::min(W, kLayerSize), std::min(H, kLayerSize));
         setFrameTitle();
     }
-    QPainter p(&frame);
-    p.drawImage(0, 0, backgroundLayer_, 0, 0, std::min(W, kLayerSize), std::min(H, kLayerSize));
-    // The overlay (markers and auxiliary points) is drawn here once it exists.
+    {
+        QPainter p(&frame);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, backgroundLayer_, 0, 0, std::min(W, kLayerSize), std::min(H, kLayerSize));
+    }
+    {
+        QtCanvas canvas(frame);
+        drawOverlay(doc_, interaction_.state, canvas, W, H);
+    }
     return frame;
+}
+
+int CTraceShowView::clientWidth() const { return area_->width(); }
+int CTraceShowView::clientHeight() const { return area_->height(); }
+void CTraceShowView::invalidate() { area_->update(); }
+
+bool CTraceShowView::screenPixel(int x, int y, Rgb& colour) const {
+    if (!frame_.valid(x, y)) return false;
+    const QRgb p = frame_.pixel(x, y);
+    colour = Rgb{uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p))};
+    return true;
+}
+
+void CTraceShowView::showTip(const std::string& text, Rgb colour) {
+    const QString html = QString("<font color=\"#%1%2%3\">%4</font>")
+                             .arg(colour.r, 2, 16, QChar('0'))
+                             .arg(colour.g, 2, 16, QChar('0'))
+                             .arg(colour.b, 2, 16, QChar('0'))
+                             .arg(toQString(text).toHtmlEscaped());
+    QToolTip::showText(tipAt_, html, area_);
+}
+
+void CTraceShowView::hideTip() { QToolTip::hideText(); }
+
+void CTraceShowView::documentCommand(int id) {
+    if (id == kCmdShowWholeTrace || id == kCmdZoomOut) {
+        runCommand(id);
+    } else if (documentCommandHandler) {
+        documentCommandHandler(id);
+    } else if (id == kCmdClose) {
+        closeCurrent(doc_);
+    }
+}
+
+void CTraceShowView::showContextMenu(const QPoint& at, const QPoint& globalAt) {
+    const std::optional<ContextMenuState> state = interaction_.contextMenu(at.x(), at.y());
+    if (!state) return;
+    // The first popup of menu 193, relabelled from the text table by position.
+    struct Item {
+        int command;
+        int text;
+    };
+    static constexpr Item kItems[] = {{32821, 56}, {32822, 57}, {0, 0},      {32771, 58}, {32784, 59}, {0, 0},
+                                      {32803, 60}, {0, 0},      {32781, 61}, {32806, 62}, {0, 0},      {32827, 63}};
+    QMenu menu(area_);
+    menu.setObjectName("193");
+    for (const Item& item : kItems) {
+        if (item.command == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* a = menu.addAction(QString::fromUtf8(textOf(item.text)));
+        a->setObjectName(QString::number(item.command));
+        a->setData(item.command);
+        if (item.command == 32821 || item.command == 32822) a->setEnabled(state->pickEnabled);
+        if (item.command == 32781) {
+            a->setCheckable(true);
+            a->setChecked(state->lockChecked);
+        }
+    }
+    QAction* chosen = contextMenuChooser ? contextMenuChooser(menu) : menu.exec(globalAt);
+    if (chosen) interaction_.contextCommand(chosen->data().toInt(), state->slot);
 }
 
 void CTraceShowView::onUpdate(DocumentView* sender, int hint) {
     ViewWidget::onUpdate(sender, hint);
+    if (hint == kHintTracesChanged) interaction_.tracesChanged();
     const GraphUpdateOutcome out = onGraphUpdate(doc_, hint, sender == nullptr);
     if (out.resetScrollBars) applyScrollBars(fullRangeScrollBars());
     if (out.recentred) qCDebug(lcTraceView, "\n\r....CMD_CURR_EVENT_UPDATE");
@@ -139,8 +244,12 @@ void CTraceShowView::onUpdate(DocumentView* sender, int hint) {
 }
 
 bool CTraceShowView::runCommand(int id) {
+    if (interaction_.handlesCommand(id)) return interaction_.runCommand(id);
     std::optional<ScrollBars> bars;
-    if (id == kCmdShowWholeTrace) bars = showFullTrace(doc_);
+    if (id == kCmdShowWholeTrace) {
+        bars = showFullTrace(doc_);
+        if (bars) interaction_.endDrags();
+    }
     else if (id == kCmdZoomOut) bars = zoomOutOneStep(doc_);
     else return false;
     if (bars) {
@@ -157,6 +266,11 @@ void CTraceShowView::zoomToRect(int left, int top, int right, int bottom) {
     doc_.updateAllViews(this, kHintRedraw);
 }
 
-bool CTraceShowView::handlesCommand(int id) const { return id == kCmdShowWholeTrace || id == kCmdZoomOut; }
+bool CTraceShowView::handlesCommand(int id) const {
+    return id == kCmdShowWholeTrace || id == kCmdZoomOut || interaction_.handlesCommand(id);
+}
+
+std::optional<bool> CTraceShowView::commandEnabled(int id) const { return interaction_.commandEnabled(id); }
+std::optional<bool> CTraceShowView::commandChecked(int id) const { return interaction_.commandChecked(id); }
 
 }  // namespace fv

@@ -3,11 +3,16 @@
 // bars. The expensive layer (grid, traces, symbols) is drawn off screen and reused while a
 // pointer button is held; each paint composes it with the overlay and copies it at once.
 
+#include "display/GraphInteraction.h"
 #include "platform/CommandRouter.h"
 #include "platform/ViewWidget.h"
 
 #include <QImage>
+#include <functional>
 
+class QAction;
+class QMenu;
+class QPoint;
 class QScrollBar;
 
 namespace fv {
@@ -16,7 +21,7 @@ struct ScrollBars;
 
 class GraphArea;
 
-class CTraceShowView : public ViewWidget, public CommandTarget {
+class CTraceShowView : public ViewWidget, public CommandTarget, public GraphHost {
     Q_OBJECT
 public:
     explicit CTraceShowView(CQUARLODoc& doc, QWidget* parent = nullptr);
@@ -26,12 +31,37 @@ public:
 
     bool runCommand(int id) override;
     bool handlesCommand(int id) const override;
+    std::optional<bool> commandEnabled(int id) const override;
+    std::optional<bool> commandChecked(int id) const override;
+
+    // Markers, drags and auxiliary points: the pointer and keys of the graph go here.
+    GraphInteraction& interaction() { return interaction_; }
+    // Where the commands of the document and the application go (close, length unit);
+    // the application routes them. Without it, closing is done here and the rest ignored.
+    std::function<void(int)> documentCommandHandler;
+    // The frame last copied to the screen, which trace picking reads.
+    const QImage& lastFrame() const { return frame_; }
+    // When set, chooses from the context menu instead of the user (tests).
+    std::function<QAction*(QMenu&)> contextMenuChooser;
+    void showContextMenu(const QPoint& at, const QPoint& globalAt);
+
+    // GraphHost
+    int clientWidth() const override;
+    int clientHeight() const override;
+    void invalidate() override;
+    void setRedrawBackground(bool redraw) override { redrawBackground = redraw; }
+    bool screenPixel(int x, int y, Rgb& colour) const override;
+    void windowChanged() override { syncScrollBars(); }
+    void showTip(const std::string& text, Rgb colour) override;
+    void hideTip() override;
+    void documentCommand(int id) override;
 
     // Zooms to a rectangle dragged in the graph (client pixels, any corner order), then
     // repaints and tells the other views (hint 0) whether or not the window changed.
     void zoomToRect(int left, int top, int right, int bottom);
     // Composes one frame of the graph for a client area of the graph's size.
-    QImage composeFrame();
+    // The frame is kept and reused: a copy taken of it is detached by the next compose.
+    const QImage& composeFrame();
     QWidget* graphArea() const;
     QScrollBar* horizontalBar() const { return hBar_; }
     QScrollBar* verticalBar() const { return vBar_; }
@@ -53,6 +83,9 @@ private:
     QScrollBar* hBar_;
     QScrollBar* vBar_;
     QImage backgroundLayer_;
+    QImage frame_;      // reused between paints; what the screen shows
+    GraphInteraction interaction_;
+    QPoint tipAt_;      // global position of the last hover
     bool syncing_ = false;
 };
 
