@@ -1,19 +1,18 @@
 #pragma once
-// Strings inside trace files are in the instrument's code page, taken as GBK.
+// Strings inside trace files are in the instrument's code page, taken as GBK; the CLI shows
+// them through the program's own conversion.
+
+#include "document/GbkText.h"
 
 #include <string>
-#include <string_view>
 
 namespace fv::cli {
 
-// GBK bytes (ASCII-compatible) to UTF-8; undecodable bytes become U+FFFD.
-std::string gbkToUtf8(std::string_view gbk);
+using fv::gbkToUtf8;
 // A zero-terminated field of at most N bytes.
 template <size_t N>
 std::string fieldText(const char (&field)[N]) {
-    size_t n = 0;
-    while (n < N && field[n]) ++n;
-    return gbkToUtf8(std::string_view(field, n));
+    return gbkFieldText(field);
 }
 
 }  // namespace fv::cli
