@@ -87,15 +87,35 @@ CEventView::CEventView(CQUARLODoc& doc, QWidget* parent)
 
 CEventView::~CEventView() = default;
 
+void CEventView::fitColumn(int c) {
+    // The table's own widths are the least a column gets; a column widens where its header
+    // or its kind text would otherwise be cut in the font this system has.
+    const QString header = model_->header(c);
+    int w = std::max(eventColumnWidth(c), list_->horizontalHeader()->fontMetrics().horizontalAdvance(header) + 14);
+    if (c == kColKind) {
+        int widest = 0;
+        for (int id : {47, 48, 49, 50})
+            widest = std::max(widest, list_->fontMetrics().horizontalAdvance(QString::fromUtf8(textOf(id))));
+        w = std::max(w, list_->iconSize().width() + widest + 20);
+    }
+    if (list_->columnWidth(c) < w) list_->setColumnWidth(c, w);
+}
+
 void CEventView::buildColumns() {
     if (columnsBuilt_) return;
     model_->setHeaders(doc_.lengthUnit, false);
-    for (int c = 0; c < kEventColumns; ++c) list_->setColumnWidth(c, eventColumnWidth(c));
+    for (int c = 0; c < kEventColumns; ++c) {
+        list_->setColumnWidth(c, eventColumnWidth(c));
+        fitColumn(c);
+    }
     columnsBuilt_ = true;
 }
 
 void CEventView::rewriteUnitHeaders() {
-    if (columnsBuilt_) model_->setHeaders(doc_.lengthUnit, true);
+    if (!columnsBuilt_) return;
+    model_->setHeaders(doc_.lengthUnit, true);
+    for (int c = 0; c < kEventColumns; ++c)
+        if (columnFollowsLengthUnit(c)) fitColumn(c);
 }
 
 void CEventView::onUpdate(DocumentView* sender, int hint) {

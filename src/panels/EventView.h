@@ -54,6 +54,7 @@ protected:
 
 private:
     void buildColumns();
+    void fitColumn(int column);
     void rewriteUnitHeaders();
     void onUserSelection();
 

@@ -99,8 +99,14 @@ QImage iconImage(int index) { return eventIcon(index).pixmap(16, 16).toImage(); 
 TEST_F(EventViewTest, TenColumnsWithTheirWidthsAndUnitHeaders) {
     open(kEveryKind);
     ASSERT_EQ(model()->columnCount(), 10);
+    // The table's widths at least, wider where a header would be cut.
     const int widths[] = {40, 60, 70, 70, 70, 70, 70, 70, 70, 70};
-    for (int c = 0; c < 10; ++c) EXPECT_EQ(view->list()->columnWidth(c), widths[c]) << c;
+    const QFontMetrics fm = view->list()->horizontalHeader()->fontMetrics();
+    for (int c = 0; c < 10; ++c) {
+        EXPECT_GE(view->list()->columnWidth(c), widths[c]) << c;
+        EXPECT_GT(view->list()->columnWidth(c), fm.horizontalAdvance(header(c))) << c;
+    }
+    EXPECT_EQ(view->list()->columnWidth(kColNumber), 40);  // "序号" fits its 40 pixels
     EXPECT_EQ(header(0), QString::fromUtf8("序号"));
     EXPECT_EQ(header(2), QString::fromUtf8("位置[km]"));
     EXPECT_EQ(header(5), QString::fromUtf8("衰减[dB/km]"));
