@@ -4,6 +4,7 @@
 #include "document/DocumentView.h"
 #include "document/GbkText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -74,7 +75,10 @@ int applyFileInfoForm(const FileInfoForm& shown, const FileInfoForm& confirmed, 
         char* field = fileInfoField(slot.gen, FileInfoText(i), size);
         char before[64] = {};
         std::memcpy(before, field, size);
-        setGbkField(field, size, text, fileInfoLimit(FileInfoText(i)));
+        // A file may carry a longer text than the dialog lets one type; shortening it must
+        // not cut it down to the limit behind the user's back.
+        const size_t limit = std::max(fileInfoLimit(FileInfoText(i)), strnlen(field, size));
+        setGbkField(field, size, text, limit);
         changed |= std::memcmp(before, field, size) != 0;
     }
     const int16_t type = fiberTypeOfItem(confirmed.fiberTypeItem);

@@ -138,6 +138,17 @@ TEST(FileInfoEdit, UntouchedTextsKeepBytesThatAreNotGbk) {
     EXPECT_EQ(field(s->gen.operatorName), "new");
 }
 
+TEST(FileInfoEdit, AnOverLongTextFromTheFileIsNotCutWhenShortened) {
+    auto s = decodeBytes(traceWith([](GenParams& g) { std::memset(g.cableId, 'c', 45); }));
+    const FileInfoForm shown = fileInfoFormOf(*s);
+    FileInfoForm edited = shown;
+    edited.texts[kInfoCableId] = std::string(44, 'c');
+    edited.texts[kInfoOperator] = std::string(45, 'o');  // a new text keeps to the limit
+    applyFileInfoForm(shown, edited, *s);
+    EXPECT_EQ(field(s->gen.cableId), std::string(44, 'c'));
+    EXPECT_EQ(field(s->gen.operatorName), std::string(40, 'o'));
+}
+
 class FileInfoDocTest : public testing::Test {
 protected:
     TempDir dir;

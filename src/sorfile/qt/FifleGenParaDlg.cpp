@@ -97,7 +97,7 @@ CFifleGenParaDlg::CFifleGenParaDlg(QWidget* parent) : QDialog(parent) {
     layout->addLayout(top);
     layout->addLayout(grid);
     layout->addLayout(buttons);
-    resize(560, 300);
+    resize(560, sizeHint().height());
 }
 
 void CFifleGenParaDlg::setForm(const FileInfoForm& form) {
