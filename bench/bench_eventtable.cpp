@@ -1,6 +1,6 @@
 // Filling the event table with a 1000-event trace, as opening such a trace does: the rows'
 // texts alone, and the whole view update (rows, nearest-row selection, a painted frame).
-// The view update is meant to stay within 50 ms.
+// The view update is meant to stay within 50 ms; a marker move within 2 ms.
 #include "document/CQUARLODoc.h"
 #include "document/EventTable.h"
 #include "panels/EventView.h"
@@ -95,6 +95,26 @@ void BM_FillEventTableView(benchmark::State& state) {
     state.counters["rows"] = view.list()->model()->rowCount();
 }
 BENCHMARK(BM_FillEventTableView)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// A marker dragged across the trace: each move selects the nearest of the 1000 rows.
+void BM_MarkerMoveSelectsNearestRow(benchmark::State& state) {
+    fv::CQUARLODoc& doc = thousandEvents();
+    fv::CEventView view(doc);
+    view.resize(850, 270);
+    view.show();
+    view.onInitialUpdate();
+    QApplication::processEvents();
+    fv::CEventView sender(doc);  // stands in for the graph
+    const int n = doc.currentTrace().pointCount;
+    int step = 0;
+    for (auto _ : state) {
+        doc.markerA = (step++ * 977) % n;
+        view.onUpdate(&sender, fv::kHintMarkerMoved);
+        QApplication::processEvents();  // the rows whose selection changed are painted
+    }
+    doc.markerA = n / 3;
+}
+BENCHMARK(BM_MarkerMoveSelectsNearestRow)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
 

@@ -135,6 +135,8 @@ void CEventView::selectNearestRow() {
     if (model_->rowCount() == 0) return;
     const int r = std::min(rowNearestActiveMarker(doc_), model_->rowCount() - 1);
     const QModelIndex index = model_->index(r, 0);
+    // A marker drag sends a move per pixel; the row only changes now and then.
+    if (list_->currentIndex().row() == r && list_->selectedRow() == r) return;
     selecting_ = true;
     list_->selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
