@@ -4,6 +4,7 @@
 // active marker is selected. Its menu deletes an event, makes one the fibre end, or has it
 // re-measured with the marker modes.
 
+#include "document/DocumentCommands.h"
 #include "document/EventTable.h"
 #include "platform/ViewWidget.h"
 
@@ -16,14 +17,6 @@ namespace fv {
 
 class CListCtrlEx;
 class EventTableModel;
-
-// Commands of the table's menu 187.
-enum EventMenuCommand : int {
-    kCmdModifyEvent = 32787,
-    kCmdSetEndEvent = 32788,
-    kCmdDeleteEvent = 32789,
-    kCmdEventMenuExit = 32828,
-};
 
 class CEventView : public ViewWidget {
     Q_OBJECT
