@@ -353,3 +353,29 @@ TEST_F(EventViewTest, SelectedRowsAreWhiteOnBlueAlsoWithoutFocus) {
     EXPECT_EQ(count(2, kSelectedRowBackground).first, 0);
     EXPECT_GT(count(2, Qt::white).first, count(2, Qt::white).second / 2);
 }
+
+TEST_F(EventViewTest, RightClickOnTheListOpensMenu187AndRunsTheChosenEntry) {
+    TraceSlot& t = open(kEveryKind);
+    view->show();
+    select(3);
+    other.told.clear();
+    QString shownMenu;
+    QPoint menuTopRight;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        shownMenu = menu->objectName();
+        menuTopRight = menu->geometry().topRight();
+        for (QAction* a : menu->actions())
+            if (a->data().toInt() == kCmdSetEndEvent) menu->setActiveAction(a);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    const QPoint at = view->list()->visualRect(model()->index(1, 2)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->list()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->list()->viewport(), &event);
+    EXPECT_EQ(shownMenu, "187");
+    EXPECT_LE(std::abs(menuTopRight.x() - view->list()->viewport()->mapToGlobal(at).x()), 2);
+    EXPECT_EQ(findEndEvent(t), 3);
+    ASSERT_EQ(other.told.size(), 1u);
+    EXPECT_EQ(other.told[0].hint, kHintEventChanged);
+}
