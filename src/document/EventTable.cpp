@@ -16,12 +16,12 @@ namespace fv {
 namespace {
 
 enum class HeaderUnit { None, Length, Decibel, Attenuation };
-struct ColumnSpec {
+struct ColumnLayout {
     int textId;
     int width;
     HeaderUnit unit;
 };
-constexpr ColumnSpec kColumns[kEventColumns] = {
+constexpr ColumnLayout kColumns[kEventColumns] = {
     {37, 40, HeaderUnit::None},     {38, 60, HeaderUnit::None},        {39, 70, HeaderUnit::Length},
     {40, 70, HeaderUnit::Decibel},  {41, 70, HeaderUnit::Decibel},     {42, 70, HeaderUnit::Attenuation},
     {43, 70, HeaderUnit::Decibel},  {44, 70, HeaderUnit::Length},      {45, 70, HeaderUnit::Length},
@@ -55,7 +55,7 @@ bool validRow(const CQUARLODoc& doc, int r) {
 
 std::string eventColumnHeader(int column, int lengthUnit) {
     if (column < 0 || column >= kEventColumns) return {};
-    const ColumnSpec& c = kColumns[column];
+    const ColumnLayout& c = kColumns[column];
     char text[96];
     switch (c.unit) {
     case HeaderUnit::Length: std::snprintf(text, sizeof text, "%s[%s]", textOf(c.textId), lengthSuffix(lengthUnit)); break;
