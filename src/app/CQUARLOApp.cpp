@@ -13,6 +13,9 @@
 #include "panels/ParaView.h"
 #include "panels/TraceGroup.h"
 #include "platform/QtPrompts.h"
+#include "sorfile/BatchEdit.h"
+#include "sorfile/qt/DlgBatchEdit.h"
+#include "sorfile/qt/FifleGenParaDlg.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -47,6 +50,12 @@ public:
             case kCmdLengthUnit: chooseLengthUnit(doc, app_.askLengthUnit); break;
             case kCmdCascade:
             case kCmdArrangeIcons: break;  // the tiling stays
+            case kCmdEditFileInfo:
+                editFileInfo(doc, [this](FileInfoForm& f) { return CFifleGenParaDlg::run(f, &app_.mainFrame()); });
+                break;
+            case kCmdBatchEditFileInfo:
+                batchEditFileInfo(doc, [this](BatchEditChoice& c) { return CDlgBatchEdit::run(c, &app_.mainFrame()); });
+                break;
             default: return false;
         }
         app_.mainFrame().updateFrameTitles();
@@ -56,6 +65,7 @@ public:
         switch (id) {
             case kCmdClose: case kCmdCloseAll: case kCmdSave: case kCmdSaveAs: case kCmdTile:
             case kCmdLengthUnit: case kCmdCascade: case kCmdArrangeIcons: return true;
+            case kCmdEditFileInfo: case kCmdBatchEditFileInfo: return true;
             default: return false;
         }
     }

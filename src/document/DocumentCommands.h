@@ -58,6 +58,10 @@ enum CommandId : int {
     kCmdUpload = 32807,                 // "上传文件"
     kCmdCascade = 57650,                // the framework's cascade; the document swallows it
     kCmdArrangeIcons = 57649,           // the framework's arrange icons; swallowed too
+    kCmdModifyEvent = 32787,            // event table menu 187: "修改事件"
+    kCmdSetEndEvent = 32788,            // "设为结束"
+    kCmdDeleteEvent = 32789,            // "删除事件"
+    kCmdEventMenuExit = 32828,          // "返回"
 };
 
 inline constexpr int kRecentFileEntries = 4;

@@ -277,9 +277,9 @@ std::vector<ParaRow> fileInfoRows(const CQUARLODoc& doc) {
     case 655: type = text(84); break;
     default: break;  // other ITU numbers have no entry of their own
     }
-    return {{text(75), fieldText(g.cableId)},      {text(76), fieldText(g.fiberId)},
-            {text(78), fieldText(g.origLocation)}, {text(79), fieldText(g.termLocation)},
-            {text(80), fieldText(g.operatorName)}, {text(77), type}};
+    return {{text(75), gbkFieldText(g.cableId)},      {text(76), gbkFieldText(g.fiberId)},
+            {text(78), gbkFieldText(g.origLocation)}, {text(79), gbkFieldText(g.termLocation)},
+            {text(80), gbkFieldText(g.operatorName)}, {text(77), type}};
 }
 
 }  // namespace fv

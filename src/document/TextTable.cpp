@@ -165,6 +165,8 @@ constexpr TextEntry kTexts[] = {
                 "The file holds more than can be kept; saving loses that part. Save anyway?"},
     /* 152 */ {"选择的文件超过1000个，只打开前1000个", "More than 1000 files selected; only the first 1000 are opened"},
     /* 153 */ {"文件名太长，未打开:", "File names too long, not opened:"},
+    /* 154 */ {"以下文件不是有效的SOR文件或内容超出可保存范围，未修改:", "Not changed (not a valid trace file, or more than can be kept):"},
+    /* 155 */ {"以下文件无法写入，保持原样:", "Could not be written, left as they were:"},
 };
 
 static_assert(sizeof(kTexts) / sizeof(kTexts[0]) == kTextCount, "one entry per TextId");

@@ -110,6 +110,12 @@ bool writeFileSafely(const std::string& path, std::span<const uint8_t> bytes, st
     return ok;
 }
 
+bool isWritableFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0 &&
+           ::access(path.c_str(), W_OK) == 0;
+}
+
 long readWholeFile(const char* path, std::span<uint8_t> buffer, bool& truncated, std::string* error) {
     truncated = false;
     // Non-blocking, so that a pipe or a device named like a trace file cannot hang the

@@ -15,6 +15,11 @@ namespace fv {
 // system allows.
 bool writeFileSafely(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
 
+// true when the existing regular file at `path` may be rewritten: the process may write it
+// and it carries at least one write permission bit (a file its owner made read-only stays
+// untouched even for a process that could override the bits).
+bool isWritableFile(const std::string& path);
+
 // Reads a whole file into `buffer`. Returns the number of bytes read, or -1 when it cannot
 // be opened or read (`error` says why); `truncated` is set when the file is larger than
 // the buffer. Allocates nothing.

@@ -54,33 +54,33 @@ Json toJson(const TraceParams& p) {
 }
 
 Json toJson(const GenParams& g) {
-    return Json{{"cableId", fieldText(g.cableId)},
-                {"fiberId", fieldText(g.fiberId)},
+    return Json{{"cableId", gbkFieldText(g.cableId)},
+                {"fiberId", gbkFieldText(g.fiberId)},
                 {"fiberType", g.fiberType},
                 {"wavelengthNm", g.wavelengthNm},
-                {"origLocation", fieldText(g.origLocation)},
-                {"termLocation", fieldText(g.termLocation)},
-                {"cableCode", fieldText(g.cableCode)},
+                {"origLocation", gbkFieldText(g.origLocation)},
+                {"termLocation", gbkFieldText(g.termLocation)},
+                {"cableCode", gbkFieldText(g.cableCode)},
                 {"userOffset", g.userOffset},
                 {"userOffsetDistance", g.userOffsetDistance},
-                {"operatorName", fieldText(g.operatorName)},
-                {"comment", fieldText(g.comment)}};
+                {"operatorName", gbkFieldText(g.operatorName)},
+                {"comment", gbkFieldText(g.comment)}};
 }
 
 Json toJson(const SupParams& s) {
-    return Json{{"supplier", fieldText(s.supplier)},
-                {"mainframeId", fieldText(s.mainframeId)},
-                {"mainframeSerial", fieldText(s.mainframeSerial)},
-                {"moduleId", fieldText(s.moduleId)},
-                {"moduleSerial", fieldText(s.moduleSerial)},
-                {"softwareRevision", fieldText(s.softwareRevision)},
-                {"other", fieldText(s.other)}};
+    return Json{{"supplier", gbkFieldText(s.supplier)},
+                {"mainframeId", gbkFieldText(s.mainframeId)},
+                {"mainframeSerial", gbkFieldText(s.mainframeSerial)},
+                {"moduleId", gbkFieldText(s.moduleId)},
+                {"moduleSerial", gbkFieldText(s.moduleSerial)},
+                {"softwareRevision", gbkFieldText(s.softwareRevision)},
+                {"other", gbkFieldText(s.other)}};
 }
 
 Json toJson(const FxdParams& f) {
     const size_t pulses = size_t(f.pulseCount > 0 ? f.pulseCount : 0);
     return Json{{"dateTime", f.dateTime},
-                {"units", fieldText(f.units)},
+                {"units", gbkFieldText(f.units)},
                 {"actualWavelength", f.actualWavelength},
                 {"acqOffset", f.acqOffset},
                 {"acqOffsetDistance", f.acqOffsetDistance},
@@ -115,7 +115,7 @@ Json toJson(const TraceEvent& e) {
                 {"cumulativeLoss", number(e.cumulativeLoss)},
                 {"markers", array(e.markers)},
                 {"time", e.time},
-                {"comment", fieldText(e.comment)},
+                {"comment", gbkFieldText(e.comment)},
                 {"pointIndex", e.pointIndex},
                 {"endIndex", e.endIndex},
                 {"runStart", e.runStart},
@@ -136,7 +136,7 @@ Json blocksJson(const SorMap& map) {
     Json a = Json::array();
     for (int i = 0; i < map.count; ++i) {
         const SorBlock& b = map.blocks[i];
-        a.push_back(Json{{"name", fieldText(b.name)}, {"version", b.version}, {"size", b.size}, {"offset", b.offset}});
+        a.push_back(Json{{"name", gbkFieldText(b.name)}, {"version", b.version}, {"size", b.size}, {"offset", b.offset}});
     }
     return a;
 }

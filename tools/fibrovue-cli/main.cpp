@@ -152,7 +152,7 @@ int cmdEvents(const std::vector<std::string>& args) {
                 "m1,m2,m3,m4,m5,time,pointIndex,comment\n");
     for (int i = 0; i < t.eventCount; ++i) {
         const TraceEvent& e = t.events[i];
-        std::string comment = fieldText(e.comment);
+        std::string comment = gbkFieldText(e.comment);
         std::string quoted = "\"";
         for (char c : comment) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
         quoted += "\"";
