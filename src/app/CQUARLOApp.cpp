@@ -5,9 +5,12 @@
 #include "app/MainFrm.h"
 #include "app/MyOpenDlg.h"
 #include "app/ToolIcons.h"
+#include "display/MarkerModes.h"
 #include "display/qt/TraceShowView.h"
 #include "document/CQUARLODoc.h"
 #include "document/DocumentCommands.h"
+#include "document/EventTable.h"
+#include "document/MarkerDialogs.h"
 #include "document/TextTable.h"
 #include "panels/EventView.h"
 #include "panels/ParaView.h"
@@ -179,6 +182,21 @@ void CQUARLOApp::createFrames() {
     }
     if (!frame_->frame(CMainFrame::Frame::Event)) {
         eventView_ = new CEventView(doc);
+        // "修改事件": the document takes the event's points, the mode's dialog shows and the
+        // graph switches to the mode that re-measures the event.
+        eventView_->setModifyEventHandler([this, &doc](int r) {
+            switch (beginEventModify(doc, r)) {
+            case EventModifyMode::Splice:
+                if (doc.spliceDialog) doc.spliceDialog->showDialog();
+                frame_->sendToGraph(kCmdFourPointMode);
+                break;
+            case EventModifyMode::Reflectance:
+                if (doc.reflDialog) doc.reflDialog->showDialog();
+                frame_->sendToGraph(kCmdThreePointMode);
+                break;
+            case EventModifyMode::None: break;
+            }
+        });
         frame_->setFrame(CMainFrame::Frame::Event, new ChildFrame(eventView_, [text] { return text(8); }));
     }
     if (!frame_->frame(CMainFrame::Frame::Para1)) {

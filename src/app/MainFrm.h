@@ -31,6 +31,8 @@ class CMainFrame : public QMainWindow, public CommandTarget {
 public:
     CMainFrame(CQUARLODoc& doc, CommandRouter& router);
     ~CMainFrame() override;
+    // Runs a command on the trace graph, whichever window is active.
+    void sendToGraph(int id);
 
     QMdiArea* mdiArea() const { return mdi_; }
     enum class Frame { Trace, Event, Para1, Para2, Group };
@@ -83,7 +85,6 @@ private:
     ChildFrame* lastActive_ = nullptr;
     std::array<QLabel*, 3> lockPanes_{};
     void createMarkerDialogs();
-    void sendToGraph(int id);
     std::unique_ptr<MarkerDialogHolder> reflDialog_, spliceDialog_;
 };
 

@@ -1,5 +1,7 @@
 #include "document/EventTable.h"
 
+#include "document/MarkerDialogs.h"
+
 #include "analysis/EventValues.h"
 #include "document/CQUARLODoc.h"
 #include "document/Formatters.h"
@@ -40,11 +42,6 @@ void putValue(char* cell, const char* format, float v) {
         return;
     }
     std::snprintf(cell, kEventCellSize, format, double(v));
-}
-
-void cancelEventSetUp(CQUARLODoc& doc) {
-    // The edited event may have moved or gone; a set-up begun on it cannot go on.
-    doc.markerSetSource = 0;
 }
 
 bool validRow(const CQUARLODoc& doc, int r) {
@@ -206,11 +203,10 @@ int deleteEvent(CQUARLODoc& doc, int r) {
         t.events[i].number = i + 1;
     }
     t.eventCount = count - 1;
-    // The sections on both sides of the deleted event are one now; their values follow.
-    RecomputeEvents(t);
+    // The other events keep the values they were measured with; "设为结束" recomputes.
     t.selectedEvent = std::min(t.selectedEvent, std::max(t.eventCount - 1, 0));
     t.modified = 1;
-    cancelEventSetUp(doc);
+    cancelEventSetup(doc);  // the edited event may have moved or gone
     return 1;
 }
 
@@ -222,7 +218,7 @@ int setEndEvent(CQUARLODoc& doc, int r) {
     t.events[r].endFlag = kEndFlagFibreEnd;
     RecomputeEvents(t);
     t.modified = 1;
-    cancelEventSetUp(doc);
+    cancelEventSetup(doc);  // the edited event may have moved or gone
     return 1;
 }
 

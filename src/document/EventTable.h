@@ -59,8 +59,8 @@ void TakeEventMarkers(CQUARLODoc& doc, int e);
 int pickEventRow(CQUARLODoc& doc, int r);
 
 // Deletes event r of the current trace. The start event is refused with text 140. The later
-// events move down and are renumbered, the values are recomputed, the trace is marked
-// modified and an event set-up in progress is cancelled. 1 when deleted.
+// events move down and are renumbered (nothing is recomputed), the trace is marked modified
+// and an event set-up in progress is cancelled. 1 when deleted.
 int deleteEvent(CQUARLODoc& doc, int r);
 // Makes event r the fibre end, recomputes the values, marks the trace modified and cancels
 // an event set-up in progress. 1 when done.

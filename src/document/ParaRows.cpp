@@ -1,6 +1,6 @@
 #include "document/ParaRows.h"
 
-#include "analysis/LineFit.h"
+#include "analysis/MarkerMeasure.h"
 #include "document/Formatters.h"
 #include "document/GbkText.h"
 #include "document/TextTable.h"
@@ -36,8 +36,6 @@ std::string dbText(const char* fmt, float v) {
     return format(fmt, double(v));
 }
 
-bool inRange(double v) { return std::isfinite(v) && std::fabs(v) < 1000; }
-
 std::string abDistanceText(double d, int unit) {
     if (!std::isfinite(d)) return kNoValue;
     switch (unit) {
@@ -60,68 +58,40 @@ std::string abDistanceText(double d, int unit) {
     }
 }
 
-// One attenuation of the A-B readings in the user's unit; `defined` is false for A = B.
-// The range limit of 1000 applies to the value as shown, in the unit shown.
-std::string abAttenuationText(double dbPerKm, bool defined, int unit) {
+// One attenuation of the A-B readings in the user's unit; `shown` is false when the markers
+// stand on one point or the value is beyond the shown limit.
+std::string abAttenuationText(double dbPerKm, bool shown, int unit) {
     switch (unit) {
-    case 1: {
-        const double v = dbPerKm / kFeetPerKmRatio;
-        if (!defined || !inRange(v)) return "--.-- dB/kft";
-        return format("%1.3f %s   ", v, "dB/kft");
-    }
-    case 2: {
-        const double v = dbPerKm / kMilesPerKm;
-        if (!defined || !inRange(v)) return "--.-- dB/mi";
-        return format("%1.3f %s", v, "dB/mi");
-    }
+    case 1:
+        if (!shown) return "--.-- dB/kft";
+        return format("%1.3f %s   ", dbPerKm / kFeetPerKmRatio, "dB/kft");
+    case 2:
+        if (!shown) return "--.-- dB/mi";
+        return format("%1.3f %s", dbPerKm / kMilesPerKm, "dB/mi");
     default:
-        if (!defined || !inRange(dbPerKm)) return "--- dB/km";
+        if (!shown) return "--- dB/km";
         return format(std::fabs(dbPerKm) >= 100 ? "%1.2f %s" : "%1.3f %s", dbPerKm, "dB/km");
     }
 }
 
-// The event whose distance is closest to the active marker's; ties keep the earlier one.
-int nearestEventByDistance(const TraceSlot& t, float x) {
-    int best = -1;
-    double bestDiff = 10000;
-    for (int i = 0; i < t.eventCount; ++i) {
-        const double diff = std::fabs(double(t.events[i].distanceKm) - x);
-        if (diff < bestDiff) {
-            bestDiff = diff;
-            best = i;
-        }
-    }
-    return best;
-}
-
-int clampPoint(const TraceSlot& t, int p) { return p < 0 ? 0 : (p >= t.pointCount ? t.pointCount - 1 : p); }
-
 }  // namespace
 
 ABTexts abTexts(const TraceSlot& t, int a, int b, int unit) {
-    a = clampPoint(t, a);
-    b = clampPoint(t, b);
-    const int lo = a < b ? a : b, hi = a < b ? b : a;
-    ABTexts r;
-    r.loss = t.level[lo] - t.level[hi];
-    const double d = std::fabs(double(t.distance[a]) - double(t.distance[b]));
-    r.distance = abDistanceText(d, unit);
-    const bool defined = a != b && d > 0;
-    const double twoPoint = defined ? double(r.loss) / d : 0;
-    const double lsa = defined ? -double(FitLine(t.level, t.distance, lo, hi).slope) : 0;
-    r.attenuation = abAttenuationText(twoPoint, defined, unit);
-    r.lsa = abAttenuationText(lsa, defined, unit);
-    return r;
+    const TwoPointReadings r = twoPointReadings(t, a, b);
+    ABTexts texts;
+    texts.loss = r.lossDb;
+    texts.distance = abDistanceText(r.distanceKm, unit);
+    texts.attenuation = abAttenuationText(r.twoPointDbPerKm, r.twoPointShown, unit);
+    texts.lsa = abAttenuationText(r.lsaDbPerKm, r.lsaShown, unit);
+    return texts;
 }
 
-std::vector<ParaRow> markerPanelRows(const CQUARLODoc& doc, AuxReading spliceAt, AuxReading reflAt, bool inPlace) {
+std::vector<ParaRow> markerPanelRows(const CQUARLODoc& doc, bool inPlace) {
     if (doc.openCount <= 0) return {};
     const TraceSlot& t = doc.currentTrace();
-    const int unit = doc.lengthUnit;
-    const ABTexts ab = abTexts(t, doc.markerA, doc.markerB, unit);
+    const MarkerReadings readings = markerReadings(doc);
+    const ABTexts ab = abTexts(t, doc.markerA, doc.markerB, doc.lengthUnit);
     const char* letter = doc.activeMarker == 1 ? "B" : "A";
-    const int m = clampPoint(t, doc.activeMarker == 1 ? doc.markerB : doc.markerA);
-    const int nearest = nearestEventByDistance(t, t.distance[m]);
 
     std::vector<ParaRow> rows;
     rows.push_back({"A-B:", ab.distance});
@@ -131,25 +101,18 @@ std::vector<ParaRow> markerPanelRows(const CQUARLODoc& doc, AuxReading spliceAt,
 
     // Without events there is no nearest event and no launch level to read: those rows
     // show the same "-.--" as a reading the analysis cannot give.
-    std::string insertion = kNoValue;
-    if (doc.auxMarkerMode == 1) {
-        if (spliceAt.status == 1) insertion = dbText("%1.3f dB", spliceAt.value);
-    } else if (nearest >= 0) {
-        insertion = dbText("%1.3f dB", t.events[nearest].loss);
-    }
+    const bool noEvents = t.eventCount <= 0;
+    const std::string insertion = readings.hasInsertionLoss ? dbText("%1.3f dB", readings.insertionLoss) : kNoValue;
     rows.push_back({format("%s %s:", textOf(33), letter), insertion});
-
     std::string reflection = kNoValue;
-    if (doc.auxMarkerMode == 2) {
-        if (reflAt.status == 1) reflection = dbText("%1.3f dB", reflAt.value);
-    } else if (nearest >= 0) {
-        reflection = t.events[nearest].type == kEventNonReflective ? "---"
-                                                                   : dbText("%1.3f dB", t.events[nearest].reflectance);
+    if (readings.hasReflectance) {
+        reflection = dbText("%1.3f dB", readings.reflectance);
+    } else if (doc.auxMarkerMode != 2 && !noEvents) {
+        reflection = "---";  // the nearest event is non-reflective
     }
     rows.push_back({format("%s %s:", textOf(34), letter), reflection});
-
-    const std::string cumulative = t.eventCount > 0 ? dbText("%1.2f dB", t.events[0].level - t.level[m]) : kNoValue;
-    rows.push_back({format("%s %s:", textOf(35), letter), cumulative});
+    rows.push_back({format("%s %s:", textOf(35), letter),
+                    noEvents ? std::string(kNoValue) : dbText("%1.2f dB", readings.cumulativeLoss)});
     return rows;
 }
 

@@ -13,13 +13,6 @@ struct ParaRow {
     std::string label, value;
 };
 
-// A reading at the active marker that needs the auxiliary points (splice loss in the
-// four-point mode, reflectance in the three-point mode). status 1 carries a value.
-struct AuxReading {
-    int status = -1;
-    float value = 0;
-};
-
 // The A-B texts of the marker panel for markers at points a and b of `slot`.
 struct ABTexts {
     std::string distance, attenuation, lsa;
@@ -27,11 +20,9 @@ struct ABTexts {
 };
 ABTexts abTexts(const TraceSlot& slot, int a, int b, int unit);
 
-// Rows 0..6 of the marker panel. `spliceAt` is read in the four-point mode, `reflAt` in the
-// three-point mode. A full refill writes the two-point loss with three decimals, the
-// in-place refresh while a marker moves with two.
-std::vector<ParaRow> markerPanelRows(const CQUARLODoc& doc, AuxReading spliceAt, AuxReading reflAt,
-                                     bool inPlace);
+// Rows 0..6 of the marker panel. A full refill writes the two-point loss with three
+// decimals, the in-place refresh while a marker moves with two.
+std::vector<ParaRow> markerPanelRows(const CQUARLODoc& doc, bool inPlace);
 
 // Tab 0 (measurement parameters), tab 1 (fibre summary) and tab 2 (file information) of the
 // parameter panel, for the current trace. Tab 1 applies the measurement-time rule: a time

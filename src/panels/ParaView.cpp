@@ -81,11 +81,6 @@ CParaView::CParaView(CQUARLODoc& doc, int serial, QWidget* parent) : ViewWidget(
     placeChildren();
 }
 
-void CParaView::setAuxReadings(AuxReadingSource spliceAt, AuxReadingSource reflAt) {
-    spliceAt_ = std::move(spliceAt);
-    reflAt_ = std::move(reflAt);
-}
-
 void CParaView::onInitialUpdate() {
     ViewWidget::onInitialUpdate();
     if (!mainColumnsBuilt_) {
@@ -114,21 +109,12 @@ void CParaView::onUpdate(DocumentView* sender, int hint) {
     }
 }
 
-std::vector<ParaRow> CParaView::markerRows(bool inPlace) const {
-    AuxReading splice, refl;
-    if (doc_.openCount > 0) {
-        if (doc_.auxMarkerMode == 1 && spliceAt_) splice = spliceAt_(doc_);
-        if (doc_.auxMarkerMode == 2 && reflAt_) refl = reflAt_(doc_);
-    }
-    return markerPanelRows(doc_, splice, refl, inPlace);
-}
-
 void CParaView::refill() {
     mainList_->setRowCount(0);
     fileList_->setRowCount(0);
     if (doc_.openCount > 0) {
         if (isMarkerPanel()) {
-            fill(mainList_, markerRows(false));
+            fill(mainList_, markerPanelRows(doc_, false));
         } else {
             switch (tabs_->currentIndex()) {
             case 0: fill(mainList_, parameterRows(doc_)); break;
@@ -142,7 +128,7 @@ void CParaView::refill() {
 
 void CParaView::refreshMarkerRows() {
     if (doc_.openCount <= 0) return;
-    const std::vector<ParaRow> rows = markerRows(true);
+    const std::vector<ParaRow> rows = markerPanelRows(doc_, true);
     if (mainList_->rowCount() != int(rows.size())) {
         fill(mainList_, rows);
     } else {

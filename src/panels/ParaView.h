@@ -7,8 +7,6 @@
 #include "document/ParaRows.h"
 #include "platform/ViewWidget.h"
 
-#include <functional>
-
 class QTabBar;
 class QTableWidget;
 
@@ -24,10 +22,6 @@ public:
     void onInitialUpdate() override;
     void onUpdate(DocumentView* sender, int hint) override;
 
-    // The readings that need the auxiliary marker points; the marker modes provide them.
-    using AuxReadingSource = std::function<AuxReading(const CQUARLODoc&)>;
-    void setAuxReadings(AuxReadingSource spliceAt, AuxReadingSource reflAt);
-
     QTabBar* tabs() const { return tabs_; }
     QTableWidget* mainList() const { return mainList_; }
     QTableWidget* fileList() const { return fileList_; }
@@ -42,14 +36,12 @@ private:
     void refreshMarkerRows();
     void onTabChanged(int index);
     void placeChildren();
-    std::vector<ParaRow> markerRows(bool inPlace) const;
 
     int serial_;
     QTabBar* tabs_ = nullptr;
     QTableWidget* mainList_ = nullptr;
     QTableWidget* fileList_ = nullptr;
     bool mainColumnsBuilt_ = false, fileColumnsBuilt_ = false;
-    AuxReadingSource spliceAt_, reflAt_;
 };
 
 }  // namespace fv

@@ -215,7 +215,9 @@ TEST_F(EventTableTest, StartEventCannotBeDeleted) {
 TEST_F(EventTableTest, DeletingMovesTheLaterEventsDownAndRenumbersThem) {
     TraceSlot& t = open();
     doc->markerSetSource = 3;
+    const float attenuationAfter = t.events[3].attenuation = 0.123f;
     EXPECT_EQ(deleteEvent(*doc, 2), 1);
+    EXPECT_EQ(t.events[2].attenuation, attenuationAfter) << "deleting recomputes nothing";
     ASSERT_EQ(t.eventCount, 6);
     const float distances[] = {0.0f, 1.5f, 3.0f, 5.0f, 6.0f, 7.0f};
     for (int i = 0; i < 6; ++i) {
@@ -225,8 +227,6 @@ TEST_F(EventTableTest, DeletingMovesTheLaterEventsDownAndRenumbersThem) {
     EXPECT_EQ(findEndEvent(t), 3);  // the end flag travels with its event
     EXPECT_EQ(t.modified, 1);
     EXPECT_EQ(doc->markerSetSource, 0);
-    for (const EventRow& r : rows())
-        for (int c : {kColAttenuation, kColCumulative}) EXPECT_NE(cell(r, c), "--.---");
 
     // The last row: only the count drops.
     const float before = t.events[4].distanceKm;

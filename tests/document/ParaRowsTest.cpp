@@ -50,7 +50,7 @@ protected:
 };
 
 TEST_F(ParaRowsTest, NoOpenFileGivesNoRows) {
-    EXPECT_TRUE(markerPanelRows(*doc, {}, {}, false).empty());
+    EXPECT_TRUE(markerPanelRows(*doc, false).empty());
     EXPECT_TRUE(parameterRows(*doc).empty());
     EXPECT_TRUE(fibreRows(*doc).empty());
     EXPECT_TRUE(fileInfoRows(*doc).empty());
@@ -59,7 +59,7 @@ TEST_F(ParaRowsTest, NoOpenFileGivesNoRows) {
 TEST_F(ParaRowsTest, MarkersOnOnePointHaveNoAttenuation) {
     open();
     doc->markerA = doc->markerB = 300;
-    const auto rows = markerPanelRows(*doc, {}, {}, false);
+    const auto rows = markerPanelRows(*doc, false);
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[0].label, "A-B:");
     EXPECT_EQ(rows[0].value, "0.00 m");
@@ -75,12 +75,12 @@ TEST_F(ParaRowsTest, TwoKilometresAndSevenTenthsOfADecibel) {
     t.level[1] = -10.7f;
     doc->markerA = 1;  // the loss is taken from the earlier point whichever marker is there
     doc->markerB = 0;
-    const auto rows = markerPanelRows(*doc, {}, {}, false);
+    const auto rows = markerPanelRows(*doc, false);
     EXPECT_EQ(value(rows, 0), "2.0000 km");
     EXPECT_EQ(value(rows, 1), "0.700 dB");
     EXPECT_EQ(value(rows, 2), "0.350 dB/km");
     EXPECT_EQ(value(rows, 3), "0.350 dB/km");
-    EXPECT_EQ(value(markerPanelRows(*doc, {}, {}, true), 1), "0.70 dB") << "the in-place refresh has two decimals";
+    EXPECT_EQ(value(markerPanelRows(*doc, true), 1), "0.70 dB") << "the in-place refresh has two decimals";
 }
 
 TEST_F(ParaRowsTest, ABTextsInEachUnit) {
@@ -118,10 +118,8 @@ TEST_F(ParaRowsTest, SteepAttenuationsLoseADecimalAndOutOfRangeShowDashes) {
     TraceSlot& t = open(2, 0.01f, 0);
     t.level[1] = t.level[0] - 2.0f;  // 200 dB/km
     EXPECT_EQ(abTexts(t, 0, 1, 0).attenuation, "200.00 dB/km");
-    t.level[1] = t.level[0] - 20.0f;  // 2000 dB/km, still 609.6 dB/kft
+    t.level[1] = t.level[0] - 20.0f;  // 2000 dB/km: the limit holds in dB/km whatever the unit
     EXPECT_EQ(abTexts(t, 0, 1, 0).attenuation, "--- dB/km");
-    EXPECT_EQ(abTexts(t, 0, 1, 1).attenuation, "609.600 dB/kft   ");
-    t.level[1] = t.level[0] - 40.0f;  // 4000 dB/km
     EXPECT_EQ(abTexts(t, 0, 1, 1).attenuation, "--.-- dB/kft");
     EXPECT_EQ(abTexts(t, 0, 1, 2).attenuation, "--.-- dB/mi");
 }
@@ -135,43 +133,49 @@ TEST_F(ParaRowsTest, ReadingsAtTheActiveMarkerComeFromTheNearestEvent) {
     doc->activeMarker = 1;
     doc->markerA = 0;
     doc->markerB = 310;  // 3.1 km: nearest is the splice at 3 km
-    auto rows = markerPanelRows(*doc, {}, {}, false);
+    auto rows = markerPanelRows(*doc, false);
     EXPECT_EQ(rows[4].label, std::string(textOf(33)) + " B:");
     EXPECT_EQ(value(rows, 4), "0.250 dB");
     EXPECT_EQ(value(rows, 5), "---") << "a non-reflective event has no reflectance";
     EXPECT_EQ(value(rows, 6), "2.09 dB");  // -4 - (-5 - 0.35 * 3.1)
 
     doc->markerB = 500;  // 5 km: equally far from both; the earlier one is kept
-    rows = markerPanelRows(*doc, {}, {}, false);
+    rows = markerPanelRows(*doc, false);
     EXPECT_EQ(value(rows, 4), "0.250 dB");
 
     doc->markerB = 680;
     doc->activeMarker = 0;
     doc->markerA = 680;
-    rows = markerPanelRows(*doc, {}, {}, false);
+    rows = markerPanelRows(*doc, false);
     EXPECT_EQ(rows[5].label, std::string(textOf(34)) + " A:");
     EXPECT_EQ(value(rows, 5), "-40.500 dB");
 }
 
 TEST_F(ParaRowsTest, AuxiliaryModesShowTheirOwnReadings) {
     TraceSlot& t = open();
+    for (int i = 500; i < t.pointCount; ++i) t.level[i] -= 0.5f;  // a 0.5 dB splice at 5 km
     t.eventCount = 1;
     t.events[0] = event(kEventStart, 0, -5, 0, -50);
+    doc->activeMarker = 0;
+    doc->markerA = 500;
+    const int points[5] = {300, 450, 550, 700, 520};
+    for (int i = 0; i < 5; ++i) doc->markerSets[0][i] = points[i];
+
     doc->auxMarkerMode = 1;
-    auto rows = markerPanelRows(*doc, {1, 0.123f}, {}, false);
-    EXPECT_EQ(value(rows, 4), "0.123 dB");
+    auto rows = markerPanelRows(*doc, false);
+    EXPECT_EQ(value(rows, 4), "0.500 dB") << "the step between the lines before and after the splice";
     EXPECT_EQ(value(rows, 5), "-50.000 dB") << "the reflectance still comes from the nearest event";
-    EXPECT_EQ(value(markerPanelRows(*doc, {-1, 0}, {}, false), 4), "-.--");
+
     doc->auxMarkerMode = 2;
-    rows = markerPanelRows(*doc, {}, {1, -38.25f}, false);
-    EXPECT_EQ(value(rows, 5), "-38.250 dB");
-    EXPECT_EQ(value(rows, 4), "0.000 dB");
+    rows = markerPanelRows(*doc, false);
+    EXPECT_EQ(value(rows, 5), "0.000 dB") << "no peak above the base reads 0";
+    EXPECT_EQ(value(rows, 4), "0.000 dB") << "the insertion loss comes from the nearest event";
 }
 
 TEST_F(ParaRowsTest, ATraceWithoutEventsShowsNoReadingsAtTheMarker) {
     open();
     doc->markerA = 10;
-    const auto rows = markerPanelRows(*doc, {}, {}, false);
+    const auto rows = markerPanelRows(*doc, false);
     EXPECT_EQ(value(rows, 4), "-.--");
     EXPECT_EQ(value(rows, 5), "-.--");
     EXPECT_EQ(value(rows, 6), "-.--");
@@ -310,7 +314,7 @@ TEST_F(ParaRowsTest, NonFiniteLevelsShowDashes) {
     t.level[400] = std::numeric_limits<float>::quiet_NaN();
     doc->markerA = 400;
     doc->markerB = 10;
-    const auto rows = markerPanelRows(*doc, {}, {}, false);
+    const auto rows = markerPanelRows(*doc, false);
     EXPECT_EQ(value(rows, 1), "-.--");
     EXPECT_EQ(value(rows, 6), "-.--");
     EXPECT_EQ(value(rows, 2), "--- dB/km");

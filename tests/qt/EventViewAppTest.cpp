@@ -6,6 +6,7 @@
 #include "document/CQUARLODoc.h"
 #include "document/DocumentCommands.h"
 #include "document/EventTable.h"
+#include "document/MarkerDialogs.h"
 #include "panels/EventView.h"
 #include "panels/ListCtrlEx.h"
 #include "support/ScriptedPrompts.h"
@@ -57,4 +58,61 @@ TEST(EventViewInProgram, FollowsOpeningTheUnitAndClosing) {
     EXPECT_EQ(model->rowCount(), doc.currentTrace().eventCount);
     closeAll(doc);
     EXPECT_EQ(model->rowCount(), 0);
+}
+
+// "修改事件" re-measures an event with the marker mode its kind needs: the four-point mode
+// and its dialog for a splice (the active marker moves onto it), the three-point mode and
+// its dialog for a reflection (the marker stays).
+TEST(EventViewInProgram, ModifyStartsTheModeOfTheEventsKind) {
+    TempDir dir, home;
+    dir.enter();
+    ::setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+    ScriptedPrompts prompts;
+    CQUARLOApp app(&prompts);
+    ASSERT_TRUE(app.startUp({}, false));
+    app.mainFrame().resize(1400, 900);
+    app.mainFrame().show();
+    app.openDocumentFile(FIBROVUE_EXAMPLES_DIR "/demo-1550nm.sor");
+    CQUARLODoc& doc = app.document();
+    auto* view = dynamic_cast<CEventView*>(app.view(1));
+    ASSERT_NE(view, nullptr);
+    const TraceSlot& t = doc.currentTrace();
+    int splice = -1, reflection = -1;
+    for (int i = 1; i < t.eventCount; ++i) {
+        if (t.events[i].type == kEventNonReflective && splice < 0) splice = i;
+        if (t.events[i].type == kEventReflective && t.events[i].endFlag == 0 && reflection < 0) reflection = i;
+    }
+    ASSERT_GT(splice, 0);
+    ASSERT_GT(reflection, 0);
+    auto select = [&](int r) {
+        QAbstractItemModel* model = view->list()->model();
+        view->list()->selectionModel()->setCurrentIndex(model->index(r, 0),
+                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+
+    select(splice);
+    view->runMenuCommand(kCmdModifyEvent);
+    EXPECT_EQ(doc.markerSetSource, 3);
+    EXPECT_EQ(doc.editEvent, splice);
+    EXPECT_EQ(doc.auxMarkerMode, 1);
+    EXPECT_EQ(doc.activeMarker == 0 ? doc.markerA : doc.markerB, t.events[splice].pointIndex);
+    ASSERT_NE(doc.spliceDialog, nullptr);
+    EXPECT_TRUE(doc.spliceDialog->dialogShown());
+
+    // While that set-up runs, another modify is ignored.
+    select(reflection);
+    view->runMenuCommand(kCmdModifyEvent);
+    EXPECT_EQ(doc.editEvent, splice);
+
+    cancelEventSetup(doc);
+    EXPECT_FALSE(doc.spliceDialog->dialogShown());
+    const int marker = doc.activeMarker == 0 ? doc.markerA : doc.markerB;
+    select(reflection);
+    view->runMenuCommand(kCmdModifyEvent);
+    EXPECT_EQ(doc.markerSetSource, 1);
+    EXPECT_EQ(doc.editEvent, reflection);
+    EXPECT_EQ(doc.auxMarkerMode, 2);
+    EXPECT_EQ(doc.activeMarker == 0 ? doc.markerA : doc.markerB, marker);
+    ASSERT_NE(doc.reflDialog, nullptr);
+    EXPECT_TRUE(doc.reflDialog->dialogShown());
 }
