@@ -1,6 +1,7 @@
 // Filling the event table with a 1000-event trace, as opening such a trace does: the rows'
 // texts alone, and the whole view update (rows, nearest-row selection, a painted frame).
 // The view update is meant to stay within 50 ms; a marker move within 2 ms.
+#include "SilentPrompts.h"
 #include "document/CQUARLODoc.h"
 #include "document/EventTable.h"
 #include "panels/EventView.h"
@@ -17,19 +18,7 @@
 
 namespace {
 
-class SilentPrompts : public fv::Prompts {
-public:
-    fv::PromptAnswer message(std::string_view, std::string_view, fv::PromptButtons) override {
-        return fv::PromptAnswer::Ok;
-    }
-    std::vector<std::string> chooseOpenFiles(std::string_view, const std::vector<fv::FileFilter>&, bool) override {
-        return {};
-    }
-    std::string chooseSavePath(std::string_view, std::string_view, const std::vector<fv::FileFilter>&) override {
-        return {};
-    }
-    std::string chooseFolder(std::string_view) override { return {}; }
-};
+using fv::bench::SilentPrompts;
 
 // A long-haul trace carrying the most events a trace can hold, of every kind.
 fv::CQUARLODoc& thousandEvents() {

@@ -1,6 +1,7 @@
 // Painting the graph's background layer with ten zoomed-out 128000-point traces into a
 // 1920 x 1080 image, beside the plain way of drawing the same traces: one
 // QPainter::drawLine per segment, same pens. The layer is meant to cost at most a tenth.
+#include "SilentPrompts.h"
 #include "display/GraphPainter.h"
 #include "document/CQUARLODoc.h"
 #include "platform/QtCanvas.h"
@@ -17,19 +18,7 @@
 
 namespace {
 
-class SilentPrompts : public fv::Prompts {
-public:
-    fv::PromptAnswer message(std::string_view, std::string_view, fv::PromptButtons) override {
-        return fv::PromptAnswer::Ok;
-    }
-    std::vector<std::string> chooseOpenFiles(std::string_view, const std::vector<fv::FileFilter>&, bool) override {
-        return {};
-    }
-    std::string chooseSavePath(std::string_view, std::string_view, const std::vector<fv::FileFilter>&) override {
-        return {};
-    }
-    std::string chooseFolder(std::string_view) override { return {}; }
-};
+using fv::bench::SilentPrompts;
 
 constexpr int kW = 1920, kH = 1080;
 

@@ -2,6 +2,7 @@
 // composed frame (background layer copied in, markers, labels, auxiliary points) beside a
 // plain copy of that layer, and the full background redraw that a drag avoids. The repaint
 // is meant to cost at most twice the plain copy.
+#include "SilentPrompts.h"
 #include "display/GraphPainter.h"
 #include "display/MarkerModes.h"
 #include "display/qt/TraceShowView.h"
@@ -22,19 +23,7 @@
 
 namespace {
 
-class SilentPrompts : public fv::Prompts {
-public:
-    fv::PromptAnswer message(std::string_view, std::string_view, fv::PromptButtons) override {
-        return fv::PromptAnswer::Ok;
-    }
-    std::vector<std::string> chooseOpenFiles(std::string_view, const std::vector<fv::FileFilter>&, bool) override {
-        return {};
-    }
-    std::string chooseSavePath(std::string_view, std::string_view, const std::vector<fv::FileFilter>&) override {
-        return {};
-    }
-    std::string chooseFolder(std::string_view) override { return {}; }
-};
+using fv::bench::SilentPrompts;
 
 constexpr int kW = 1920, kH = 1080;
 

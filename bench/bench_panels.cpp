@@ -1,6 +1,7 @@
 // The marker panel's in-place refresh while a marker moves over a 128000-point trace, with
 // the markers far apart so the least-squares fit covers most of the trace; the full refill
 // beside it. The refresh is meant to stay under 2 ms a move.
+#include "SilentPrompts.h"
 #include "document/CQUARLODoc.h"
 #include "panels/ParaView.h"
 #include "synth/TraceSynth.h"
@@ -13,19 +14,7 @@
 
 namespace {
 
-class SilentPrompts : public fv::Prompts {
-public:
-    fv::PromptAnswer message(std::string_view, std::string_view, fv::PromptButtons) override {
-        return fv::PromptAnswer::Ok;
-    }
-    std::vector<std::string> chooseOpenFiles(std::string_view, const std::vector<fv::FileFilter>&, bool) override {
-        return {};
-    }
-    std::string chooseSavePath(std::string_view, std::string_view, const std::vector<fv::FileFilter>&) override {
-        return {};
-    }
-    std::string chooseFolder(std::string_view) override { return {}; }
-};
+using fv::bench::SilentPrompts;
 
 struct Sender : fv::DocumentView {
     void onUpdate(fv::DocumentView*, int) override {}

@@ -11,6 +11,7 @@
 #include "document/DocumentCommands.h"
 #include "document/TextTable.h"
 #include "platform/QtPrompts.h"
+#include "support/ProgramTest.h"
 #include "support/ScriptedPrompts.h"
 #include "support/SorBuilder.h"
 #include "support/TempDir.h"
@@ -38,17 +39,8 @@ using namespace fv::test;
 
 namespace {
 
-class AppTest : public testing::Test {
+class AppTest : public ProgramTest {
 protected:
-    TempDir dir, home;
-    ScriptedPrompts prompts;
-    std::unique_ptr<CQUARLOApp> app;
-
-    void SetUp() override {
-        dir.enter();
-        ::setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);  // the recent-file list goes here
-        app = std::make_unique<CQUARLOApp>(&prompts);
-    }
     void start(const QStringList& args = {}) {
         ASSERT_TRUE(app->startUp(args, false));
         app->mainFrame().resize(1200, 800);

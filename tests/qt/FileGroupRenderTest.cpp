@@ -11,6 +11,7 @@
 #include "document/CQUARLODoc.h"
 #include "panels/TraceGroup.h"
 #include "sorfile/bellcorefile.h"
+#include "support/ProgramTest.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 #include "synth/TraceSynth.h"
@@ -48,23 +49,18 @@ int countColour(const QImage& img, Rgb c) {
     return n;
 }
 
-TEST(FileGroupRender, ThreeTracesTreeAndOverview) {
-    TempDir dir, home;
-    dir.enter();
-    ::setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
-    ScriptedPrompts prompts;
-    CQUARLOApp app(&prompts);
-    ASSERT_TRUE(app.startUp({}, false));
-    app.mainFrame().resize(1400, 900);
-    app.mainFrame().show();
+using FileGroupInProgram = ProgramTest;
+
+TEST_F(FileGroupInProgram, ThreeTracesTreeAndOverview) {
+    startProgram(1400, 900);
     QApplication::processEvents();
     for (auto [preset, name] : {std::pair{"demo", "demo.sor"}, {"short", "campus.sor"}, {"longhaul", "trunk.sor"}})
-        app.openDocumentFile(synthFile(dir, preset, name));
-    CQUARLODoc& doc = app.document();
+        app->openDocumentFile(synthFile(dir, preset, name));
+    CQUARLODoc& doc = app->document();
     ASSERT_EQ(doc.openCount, 3);
     QApplication::processEvents();
 
-    auto* group = static_cast<CFileTeam*>(app.view(4));
+    auto* group = static_cast<CFileTeam*>(app->view(4));
     ASSERT_EQ(group->tree()->topLevelItemCount(), 3);
     EXPECT_EQ(group->tree()->topLevelItem(2)->text(0), "trunk.sor");
     EXPECT_EQ(CFileTeam::imageOf(group->currentItem()), 13);
@@ -79,10 +75,10 @@ TEST(FileGroupRender, ThreeTracesTreeAndOverview) {
 
     // Zoomed in the graph, the overview shows the window as a rectangle with handles;
     // dragging the rectangle to the right scrolls the graph.
-    QWidget* area = app.traceView()->graphArea();
+    QWidget* area = app->traceView()->graphArea();
     ASSERT_TRUE(zoomToRect(doc, area->width() / 10, area->height() / 5, area->width() / 3, area->height() * 3 / 5,
                            area->width(), area->height()));
-    doc.updateAllViews(app.traceView(), 0);
+    doc.updateAllViews(app->traceView(), 0);
     overview->repaint();
     const Rect before = overview->interaction().windowRect;
     const QPoint centre((before.left + before.right) / 2, (before.top + before.bottom) / 2);
@@ -94,11 +90,11 @@ TEST(FileGroupRender, ThreeTracesTreeAndOverview) {
     QApplication::processEvents();
 
     const QImage zoomed = overview->grab().toImage();
-    ChildFrame* frame = app.mainFrame().frame(CMainFrame::Frame::Group);
+    ChildFrame* frame = app->mainFrame().frame(CMainFrame::Frame::Group);
     const std::string out = FIBROVUE_BUILD_DIR;
     EXPECT_TRUE(frame->grab().save(QString::fromStdString(out + "/file-group.png")));
     EXPECT_TRUE(zoomed.save(QString::fromStdString(out + "/overview-zoomed.png")));
-    EXPECT_TRUE(app.mainFrame().grab().save(QString::fromStdString(out + "/main-window.png")));
+    EXPECT_TRUE(app->mainFrame().grab().save(QString::fromStdString(out + "/main-window.png")));
     // The rectangle moved by 30 pixels, and its right-middle handle is drawn, filled.
     const Rect r = overview->interaction().windowRect;
     EXPECT_NEAR(r.left, before.left + 30, 1);
@@ -106,32 +102,26 @@ TEST(FileGroupRender, ThreeTracesTreeAndOverview) {
     EXPECT_EQ(zoomed.pixel(r.right + 2, (r.top + r.bottom - 5) / 2 + 2) & 0xffffff, 0u);
 }
 
-TEST(FileGroupInApp, SwitchingRetitlesTheWindowsAndMenuCommandsReachTheDocument) {
-    TempDir dir, home;
-    dir.enter();
-    ::setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
-    ScriptedPrompts prompts;
-    CQUARLOApp app(&prompts);
-    ASSERT_TRUE(app.startUp({}, false));
-    app.mainFrame().show();
+TEST_F(FileGroupInProgram, SwitchingRetitlesTheWindowsAndMenuCommandsReachTheDocument) {
+    startProgram();
     const std::string first = synthFile(dir, "short", "one.sor");
     const std::string second = synthFile(dir, "short", "two.sor");
-    app.openDocumentFile(first);
-    app.openDocumentFile(second);
-    auto* group = static_cast<CFileTeam*>(app.view(4));
+    app->openDocumentFile(first);
+    app->openDocumentFile(second);
+    auto* group = static_cast<CFileTeam*>(app->view(4));
     QTest::mouseClick(group->nextButton(), Qt::LeftButton);
-    EXPECT_EQ(app.document().currentSlot, 0);
-    EXPECT_EQ(app.mainFrame().windowTitle(), QString::fromStdString("[" + first + "]"));
+    EXPECT_EQ(app->document().currentSlot, 0);
+    EXPECT_EQ(app->mainFrame().windowTitle(), QString::fromStdString("[" + first + "]"));
 
     // Close from the menu closes the current file, whichever item is selected.
     group->tree()->setCurrentItem(group->tree()->topLevelItem(1));
     group->runMenuCommand(kCmdGroupClose);
-    EXPECT_EQ(app.document().openCount, 1);
-    EXPECT_EQ(app.document().currentSlot, 1);
+    EXPECT_EQ(app->document().openCount, 1);
+    EXPECT_EQ(app->document().currentSlot, 1);
     ASSERT_EQ(group->tree()->topLevelItemCount(), 1);
     EXPECT_EQ(group->tree()->topLevelItem(0)->text(0), "two.sor");
     group->runMenuCommand(kCmdGroupCloseAll);
-    EXPECT_EQ(app.document().openCount, 0);
+    EXPECT_EQ(app->document().openCount, 0);
     EXPECT_EQ(group->tree()->topLevelItemCount(), 0);
     EXPECT_TRUE(prompts.messages.empty());
 }

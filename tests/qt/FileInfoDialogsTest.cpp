@@ -11,6 +11,7 @@
 #include "sorfile/bellcorefile.h"
 #include "sorfile/qt/DlgBatchEdit.h"
 #include "sorfile/qt/FifleGenParaDlg.h"
+#include "support/ProgramTest.h"
 #include "support/ScriptedPrompts.h"
 #include "support/SorBuilder.h"
 #include "support/TempDir.h"
@@ -225,16 +226,10 @@ TEST(BatchEditDialog, ClearButtonEmptiesTextsButKeepsTheBoxes) {
     EXPECT_FALSE(c.origLocation);
 }
 
-class FileInfoCommandTest : public testing::Test {
+class FileInfoCommandTest : public ProgramTest {
 protected:
-    TempDir dir, home;
-    ScriptedPrompts prompts;
-    std::unique_ptr<CQUARLOApp> app;
-
     void SetUp() override {
-        dir.enter();
-        ::setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
-        app = std::make_unique<CQUARLOApp>(&prompts);
+        ProgramTest::SetUp();
         ASSERT_TRUE(app->startUp({}, false));
     }
 };

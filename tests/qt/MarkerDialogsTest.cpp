@@ -9,6 +9,7 @@
 #include "document/CQUARLODoc.h"
 #include "document/DocumentCommands.h"
 #include "document/TextTable.h"
+#include "support/ProgramTest.h"
 #include "support/ScriptedPrompts.h"
 #include "support/SorBuilder.h"
 #include "support/TempDir.h"
@@ -27,20 +28,11 @@ using namespace fv::test;
 
 namespace {
 
-class MarkerDialogsTest : public testing::Test {
+class MarkerDialogsTest : public ProgramTest {
 protected:
-    TempDir dir, home;
-    ScriptedPrompts prompts;
-    std::unique_ptr<CQUARLOApp> app;
-
     void SetUp() override {
-        dir.enter();
-        ::setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
-        app = std::make_unique<CQUARLOApp>(&prompts);
-        ASSERT_TRUE(app->startUp({}, false));
-        app->mainFrame().resize(1200, 800);
-        app->mainFrame().show();
-        QApplication::processEvents();
+        ProgramTest::SetUp();
+        startProgram();
         app->openDocumentFile(dir.write("a.sor", basicFile(2000).build()));
         QApplication::processEvents();
     }
