@@ -3,6 +3,7 @@
 #include "document/MarkerDialogs.h"
 
 #include "analysis/EventValues.h"
+#include "analysis/MarkerMeasure.h"
 #include "document/CQUARLODoc.h"
 #include "document/Formatters.h"
 #include "document/TextTable.h"
@@ -145,17 +146,7 @@ void eventRowsOf(const TraceSlot& slot, int lengthUnit, std::vector<EventRow>& r
 }
 
 int nearestEventRow(const TraceSlot& slot, double distanceKm) {
-    const int count = std::clamp(slot.eventCount, 0, kMaxEvents);
-    int best = 0;
-    double bestDifference = 10000;
-    for (int i = 0; i < count; ++i) {
-        const double d = std::fabs(double(slot.events[i].distanceKm) - distanceKm);
-        if (d < bestDifference) {
-            bestDifference = d;
-            best = i;
-        }
-    }
-    return best;
+    return std::max(0, nearestEventByDistance(slot, float(distanceKm)));  // row 0 without events
 }
 
 int& activeMarkerPoint(CQUARLODoc& doc) { return doc.activeMarker == 0 ? doc.markerA : doc.markerB; }
