@@ -3,6 +3,7 @@
 // random session after which the document still holds together. Renders PNGs to look at.
 
 #include "display/MarkerModes.h"
+#include "display/qt/FullTraceView.h"
 #include "display/qt/TraceShowView.h"
 #include "document/DocumentCommands.h"
 #include "document/TextTable.h"
@@ -322,17 +323,41 @@ TEST_F(MarkerGraphTest, RandomSessionKeepsTheDocumentWhole) {
     openTrace(5, kMaxPoints, 0.0005f, 1.0f);
     openTrace(7, 3000, 0.01f, 2.0f);
     makeView(700, 420);
+    // The overview on the same document takes a share of the pointer too.
+    CTraceFullView overview(*m.doc);
+    overview.resize(200, 100);
+    overview.show();
+    overview.onInitialUpdate();
     std::mt19937 rng(20261212);
     const int W = area()->width(), H = area()->height();
     auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     auto point = [&] { return QPoint(rnd(-30, W + 30), rnd(-30, H + 30)); };
-    bool down = false;
+    auto overviewPoint = [&] { return QPoint(rnd(-20, 220), rnd(-20, 120)); };
+    bool down = false, overviewDown = false;
+    int windowsSetByOverview = 0;
     const int commands[] = {kCmdLockMarkers, kCmdInsertionLossMarkers, kCmdReflectanceMarkers, kCmdClearAllOffsets,
                             kCmdClearCurrentOffset, kCmdShowWholeTrace, kCmdZoomOut, kCmdAddReflectiveEvent,
                             kCmdAddNonReflectiveEvent, kCmdThreePointDone, kCmdFourPointDone, kCmdFourPointCancel};
     for (int step = 0; step < 5000; ++step) {
-        const int what = rnd(0, 99);
-        if (what < 30) {
+        const int what = rnd(0, 119);
+        if (what >= 100) {
+            // Press, move and release on the overview; a right press lets go of a drag.
+            const int kind = what - 100;
+            if (kind < 5) {
+                QTest::mousePress(&overview, kind < 4 ? Qt::LeftButton : Qt::RightButton, Qt::NoModifier,
+                                  overviewPoint());
+                overviewDown = overviewDown || kind < 4;
+            } else if (kind < 14) {
+                QTest::mouseMove(&overview, overviewPoint());
+            } else if (kind < 19) {
+                const float before[2] = {m.doc->kmPerDiv, m.doc->viewStartKm};
+                QTest::mouseRelease(&overview, Qt::LeftButton, Qt::NoModifier, overviewPoint());
+                overviewDown = false;
+                windowsSetByOverview += before[0] != m.doc->kmPerDiv || before[1] != m.doc->viewStartKm;
+            } else {
+                QTest::mouseDClick(&overview, Qt::LeftButton, Qt::NoModifier, overviewPoint());
+            }
+        } else if (what < 30) {
             if (down) QTest::mouseRelease(area(), Qt::LeftButton, Qt::NoModifier, point());
             QTest::mousePress(area(), Qt::LeftButton, Qt::NoModifier, point());
             down = true;
@@ -376,11 +401,13 @@ TEST_F(MarkerGraphTest, RandomSessionKeepsTheDocumentWhole) {
         }
     }
     if (down) QTest::mouseRelease(area(), Qt::LeftButton);
+    if (overviewDown) QTest::mouseRelease(&overview, Qt::LeftButton);
     EXPECT_EQ(m.doc->pointerDown, 0);
     // The session did reach the drags and the trace changes it is meant to exercise.
     EXPECT_TRUE(m.log.saw(kHintMarkerMoved));
     EXPECT_TRUE(m.log.saw(kHintOffsetDragged));
     EXPECT_TRUE(m.log.saw(kHintTracesChanged));
+    EXPECT_GT(windowsSetByOverview, 0);
 }
 
 }  // namespace
