@@ -23,6 +23,10 @@ struct DecodeState {
     bool sawDataPoints = false;
     uint16_t scale = 0;
     uint32_t clipped = kClipNone;
+    // Per-event values the "UserName" block really holds: -1 when it ends before the level
+    // of event 0, else how many cumulative losses follow it. A block cut short must not
+    // pass its missing entries off as zeros.
+    int vendorEventValues = -1;
 };
 
 template <size_t N>
@@ -209,6 +213,7 @@ void decodeUserName(ByteReader& r, DecodeState& st, size_t blockEnd) {
     int32_t* v = s.vendor.v;
     std::fill(v, v + kVendorEntries, 0);
     v[10] = v[11] = -1;
+    st.vendorEventValues = -1;
     r.skipString();
     int32_t version = 0;
     if (!r.readI32(version)) return;
@@ -237,8 +242,11 @@ void decodeUserName(ByteReader& r, DecodeState& st, size_t blockEnd) {
     }
     if (version >= 202) {
         r.readI32(v[35]);
-        r.readI32(v[36]);
-        for (int i = 0; i < kVendorEventValues; ++i) r.readI32(v[37 + i]);
+        if (r.readI32(v[36])) {
+            int held = 0;
+            while (held < kVendorEventValues && r.readI32(v[37 + held])) ++held;
+            st.vendorEventValues = held;
+        }
     }
     if (r.failed()) st.clipped |= kClipTruncated;
 }
@@ -654,9 +662,10 @@ int decodeTraceFile(std::span<const uint8_t> file, TraceSlot& slot) {
 
     if (slot.eventCount > 0) slot.events[0].cumulativeLoss = 0;
     // Our own files carry the values of their first 200 events; those need no fits.
-    const bool stored = v[0] > 201;
+    const bool stored = v[0] > 201 && st.vendorEventValues >= 0;
+    const int storedEvents = stored ? st.vendorEventValues : 0;
     ComputeLaunchAndCumulative(slot.level, slot.distance, slot.events, slot.eventCount, p.wavelength / 10,
-                               stored ? kVendorEventValues : 0);
+                               storedEvents);
 
     // Values stored by our own writer replace the computed ones, for the events it holds.
     if (stored) {
@@ -664,7 +673,7 @@ int decodeTraceFile(std::span<const uint8_t> file, TraceSlot& slot) {
         if (slot.eventCount > 0) {
             TraceEvent* e = slot.events;
             e[0].level = float(v[36]) / 1000.0f;
-            for (int i = 1; i < slot.eventCount && i < kVendorEventValues; ++i) {
+            for (int i = 1; i < slot.eventCount && i < storedEvents; ++i) {
                 e[i].cumulativeLoss = float(v[37 + i]) / 1000.0f;
                 e[i].level = e[0].level - e[i].cumulativeLoss;
             }
