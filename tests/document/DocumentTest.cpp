@@ -109,6 +109,7 @@ TEST_P(OpenRefusals, SayWhyAndLeaveTheDocumentAsItWas) {
     }());
     dir.write("trace.txt", basicFile(100).build());
     dir.write("trace.Sor", basicFile(100).build());
+    dir.write("empty.sor", {});
     ::mkdir((dir.path() + "/folder.sor").c_str(), 0755);
 
     RefusalCase c = GetParam();
@@ -136,7 +137,21 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"missing file", "@/none.sor", 136, -1},
                     RefusalCase{"a folder", "@/folder.sor", 136, -1},
                     RefusalCase{"no map", "@/issue1.sor", 137, 138},
+                    RefusalCase{"0 bytes", "@/empty.sor", 137, 138},
                     RefusalCase{"issue 1 map", "@/wrong.sor", 137, 138}));
+
+// A file longer than the buffer is read up to the buffer's end, and said to be clipped.
+TEST_F(DocumentTest, OpensTheFirstPartOfAFileLargerThanTheBuffer) {
+    SorFile f = basicFile(1000);
+    f.blocks.insert(f.blocks.end() - 1, {"Padding", Bytes().str("Padding")});
+    f.blocks[f.blocks.size() - 2].body.data.resize(2 * 1024 * 1024, 0x5A);
+    const std::string path = writeTrace("big.sor", f);
+    ASSERT_EQ(doc->openTraceFile(path), 1);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(doc->fileLength, size_t(kFileBufferSize));
+    EXPECT_TRUE(doc->currentTrace().clipped & kClipFileSize);
+    EXPECT_EQ(doc->currentTrace().pointCount, 1000);
+}
 
 TEST_F(DocumentTest, TheNameTestTakesOnlyLowerOrUpperCase) {
     SorFile f = basicFile(100);
