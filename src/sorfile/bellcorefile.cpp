@@ -463,9 +463,11 @@ void encodeLnkParams(ByteWriter& w) {
     w.string("");
 }
 
-// |level| in 0.001 dB, rounded half up by the next decimal (toMilli of a non-negative
-// value) and saturated to the 16-bit field; NaN gives 0. Written without branches so that
-// the data points, the bulk of a file, encode a vector at a time.
+// |level| in 0.001 dB, rounded half up by the next decimal as toMilli does, and saturated
+// to the 16-bit field; NaN gives 0. Written without branches so that the data points, the
+// bulk of a file, encode a vector at a time. The product x 10000 is taken in single
+// precision, so a float a hair below a half (0.0025f) rounds up where toMilli's double
+// product rounds down; every level read from a file still writes back its own value.
 inline uint16_t levelToMilli(float level) {
     // On the bits of |level|: positive floats order like integers, so the clamp and the
     // test for infinity and NaN need no floating-point comparison (which would keep the
