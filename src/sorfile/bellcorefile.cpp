@@ -251,6 +251,25 @@ void decodeUserName(ByteReader& r, DecodeState& st, size_t blockEnd) {
     if (r.failed()) st.clipped |= kClipTruncated;
 }
 
+// distance[i] = i x step in single precision. The indices are carried as doubles, four
+// lanes at once (exact: they stay far below 2^53), so the loop needs no integer conversion
+// per point and runs a vector at a time; the values are those of float(i * step).
+void fillDistances(float* __restrict distance, int n, double step) {
+    int i = 0;
+    double x0 = 0, x1 = 1, x2 = 2, x3 = 3;
+    for (; i + 4 <= n; i += 4) {
+        distance[i] = float(x0 * step);
+        distance[i + 1] = float(x1 * step);
+        distance[i + 2] = float(x2 * step);
+        distance[i + 3] = float(x3 * step);
+        x0 += 4;
+        x1 += 4;
+        x2 += 4;
+        x3 += 4;
+    }
+    for (; i < n; ++i) distance[i] = float(i * step);
+}
+
 bool blockIs(const SorBlock& b, const char* prefix) { return std::strncmp(b.name, prefix, 3) == 0; }
 
 void decodeBlock(const SorBlock& b, std::span<const uint8_t> file, DecodeState& st) {
@@ -640,8 +659,7 @@ int decodeTraceFile(std::span<const uint8_t> file, TraceSlot& slot) {
 
     const float T = pointTime(p.dataSpacing);
     const double C = 2.99792458 / f.groupIndex;
-    const double step = double(T) * C;
-    for (int i = 0; i < n; ++i) slot.distance[i] = float(i * step);
+    fillDistances(slot.distance, n, double(T) * C);
 
     // Values from the file are bounded: points and markers onto the trace, stored markers
     // outside it replaced by the defaults.

@@ -66,6 +66,16 @@ TEST(Reader, DecodesEveryBlockOfAPlainFile) {
     EXPECT_EQ(s->events[0].cumulativeLoss, 0.0f);
 }
 
+// Every distance is i x T x C rounded once to single precision, whatever the point count.
+TEST(Reader, DistancesAreEachPointsTimeTheStepRoundedOnce) {
+    const double step = double(pointTime(100000)) * (2.99792458 / 146800);
+    for (int n : {2, 3, 1003}) {
+        auto s = newSlot();
+        ASSERT_EQ(decode(basicFile(n).build(), *s), 1);
+        for (int i = 0; i < n; ++i) ASSERT_EQ(s->distance[i], float(i * step)) << n << " " << i;
+    }
+}
+
 struct RangeCase {
     const char* units;
     int32_t rangeDistance;
