@@ -512,17 +512,14 @@ void levelsToMilli(const float* __restrict level, uint8_t* __restrict out, int n
     }
 }
 
-void encodeDataPts(ByteWriter& w, const TraceSlot& s, std::span<uint8_t> out) {
+void encodeDataPts(ByteWriter& w, const TraceSlot& s) {
     const int n = std::clamp(s.pointCount, 0, kMaxPoints);
     w.string("DataPts");
     w.i32(n);
     w.i16(1);
     w.i32(n);
     w.i16(1000);
-    const size_t at = w.position();
-    w.fixed("", size_t(n) * 2);  // reserves the room, or fails
-    if (w.failed()) return;
-    levelsToMilli(s.level, out.data() + at, n);
+    if (uint8_t* values = w.reserve(size_t(n) * 2)) levelsToMilli(s.level, values, n);
 }
 
 void encodeUserName(ByteWriter& w, const TraceSlot& s, int count) {
@@ -739,7 +736,7 @@ size_t encodeTraceFile(std::span<uint8_t> out, TraceSlot& slot, int count) {
     entries[4].start = w.position();
     encodeLnkParams(w);
     entries[5].start = w.position();
-    encodeDataPts(w, slot, out);
+    encodeDataPts(w, slot);
     entries[6].start = w.position();
     encodeUserName(w, slot, count);
     entries[7].start = w.position();
