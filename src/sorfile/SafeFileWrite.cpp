@@ -112,7 +112,9 @@ bool writeFileSafely(const std::string& path, std::span<const uint8_t> bytes, st
 
 long readWholeFile(const char* path, std::span<uint8_t> buffer, bool& truncated, std::string* error) {
     truncated = false;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe or device named like a trace is refused below instead of
+    // waiting for a writer that never comes; the flag does nothing to a regular file.
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (error) *error = std::strerror(errno);
         return -1;

@@ -10,10 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <fcntl.h>
+#include <future>
 #include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <csignal>
 
 using namespace fv;
@@ -151,6 +155,23 @@ TEST_F(DocumentTest, OpensTheFirstPartOfAFileLargerThanTheBuffer) {
     EXPECT_EQ(doc->fileLength, size_t(kFileBufferSize));
     EXPECT_TRUE(doc->currentTrace().clipped & kClipFileSize);
     EXPECT_EQ(doc->currentTrace().pointCount, 1000);
+}
+
+// A pipe named like a trace would wait for a writer for ever; it is refused at once.
+TEST_F(DocumentTest, APipeNamedLikeATraceIsRefusedWithoutWaiting) {
+    const std::string pipe = dir.path() + "/pipe.sor";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    auto opened = std::async(std::launch::async, [&] { return doc->openTraceFile(pipe); });
+    if (opened.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);  // lets the reader go
+        opened.wait();
+        if (writer >= 0) ::close(writer);
+        FAIL() << "opening a pipe waited for a writer";
+    }
+    EXPECT_EQ(opened.get(), 0);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].caption, textOf(136));
+    EXPECT_EQ(doc->openCount, 0);
 }
 
 TEST_F(DocumentTest, TheNameTestTakesOnlyLowerOrUpperCase) {
