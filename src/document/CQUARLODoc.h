@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace fv {
@@ -30,12 +31,14 @@ public:
     CQUARLODoc& operator=(const CQUARLODoc&) = delete;
 
     // --- document state ---
+    int serialPort = -1;  // descriptor of the RS232 port while an upload runs
     std::string portName;
     int32_t lengthUnit = 0;  // 0 metre/kilometre, 1 foot, 2 mile
     ReportFlags report;
     uint8_t pointerDown = 0;
     std::string uploadSourceDir;
     std::string graphCaption;
+    std::thread* uploadThread = nullptr;  // the upload worker while one runs
     uint8_t fileBuffer[kFileBufferSize];
     size_t fileLength = 0;  // bytes of the last file read into fileBuffer
     std::string uploadDir;

@@ -110,6 +110,13 @@ public:
         std::memcpy(out_.data() + pos_, src, n);
         pos_ += n;
     }
+    // Room for n bytes that the caller fills itself; nullptr (and failed) when they do not fit.
+    uint8_t* reserve(size_t n) {
+        if (!room(n)) return nullptr;
+        uint8_t* at = out_.data() + pos_;
+        pos_ += n;
+        return at;
+    }
     // Patches an int32 already written at `at`.
     void patchI32(size_t at, int32_t v) {
         if (at + 4 > pos_) return;

@@ -23,6 +23,10 @@ struct DecodeState {
     bool sawDataPoints = false;
     uint16_t scale = 0;
     uint32_t clipped = kClipNone;
+    // Per-event values the "UserName" block really holds: -1 when it ends before the level
+    // of event 0, else how many cumulative losses follow it. A block cut short must not
+    // pass its missing entries off as zeros.
+    int vendorEventValues = -1;
 };
 
 template <size_t N>
@@ -209,6 +213,7 @@ void decodeUserName(ByteReader& r, DecodeState& st, size_t blockEnd) {
     int32_t* v = s.vendor.v;
     std::fill(v, v + kVendorEntries, 0);
     v[10] = v[11] = -1;
+    st.vendorEventValues = -1;
     r.skipString();
     int32_t version = 0;
     if (!r.readI32(version)) return;
@@ -237,10 +242,32 @@ void decodeUserName(ByteReader& r, DecodeState& st, size_t blockEnd) {
     }
     if (version >= 202) {
         r.readI32(v[35]);
-        r.readI32(v[36]);
-        for (int i = 0; i < kVendorEventValues; ++i) r.readI32(v[37 + i]);
+        if (r.readI32(v[36])) {
+            int held = 0;
+            while (held < kVendorEventValues && r.readI32(v[37 + held])) ++held;
+            st.vendorEventValues = held;
+        }
     }
     if (r.failed()) st.clipped |= kClipTruncated;
+}
+
+// distance[i] = i x step in single precision. The indices are carried as doubles, four
+// lanes at once (exact: they stay far below 2^53), so the loop needs no integer conversion
+// per point and runs a vector at a time; the values are those of float(i * step).
+void fillDistances(float* __restrict distance, int n, double step) {
+    int i = 0;
+    double x0 = 0, x1 = 1, x2 = 2, x3 = 3;
+    for (; i + 4 <= n; i += 4) {
+        distance[i] = float(x0 * step);
+        distance[i + 1] = float(x1 * step);
+        distance[i + 2] = float(x2 * step);
+        distance[i + 3] = float(x3 * step);
+        x0 += 4;
+        x1 += 4;
+        x2 += 4;
+        x3 += 4;
+    }
+    for (; i < n; ++i) distance[i] = float(i * step);
 }
 
 bool blockIs(const SorBlock& b, const char* prefix) { return std::strncmp(b.name, prefix, 3) == 0; }
@@ -455,9 +482,11 @@ void encodeLnkParams(ByteWriter& w) {
     w.string("");
 }
 
-// |level| in 0.001 dB, rounded half up by the next decimal (toMilli of a non-negative
-// value) and saturated to the 16-bit field; NaN gives 0. Written without branches so that
-// the data points, the bulk of a file, encode a vector at a time.
+// |level| in 0.001 dB, rounded half up by the next decimal as toMilli does, and saturated
+// to the 16-bit field; NaN gives 0. Written without branches so that the data points, the
+// bulk of a file, encode a vector at a time. The product x 10000 is taken in single
+// precision, so a float a hair below a half (0.0025f) rounds up where toMilli's double
+// product rounds down; every level read from a file still writes back its own value.
 inline uint16_t levelToMilli(float level) {
     // On the bits of |level|: positive floats order like integers, so the clamp and the
     // test for infinity and NaN need no floating-point comparison (which would keep the
@@ -483,17 +512,14 @@ void levelsToMilli(const float* __restrict level, uint8_t* __restrict out, int n
     }
 }
 
-void encodeDataPts(ByteWriter& w, const TraceSlot& s, std::span<uint8_t> out) {
+void encodeDataPts(ByteWriter& w, const TraceSlot& s) {
     const int n = std::clamp(s.pointCount, 0, kMaxPoints);
     w.string("DataPts");
     w.i32(n);
     w.i16(1);
     w.i32(n);
     w.i16(1000);
-    const size_t at = w.position();
-    w.fixed("", size_t(n) * 2);  // reserves the room, or fails
-    if (w.failed()) return;
-    levelsToMilli(s.level, out.data() + at, n);
+    if (uint8_t* values = w.reserve(size_t(n) * 2)) levelsToMilli(s.level, values, n);
 }
 
 void encodeUserName(ByteWriter& w, const TraceSlot& s, int count) {
@@ -630,8 +656,7 @@ int decodeTraceFile(std::span<const uint8_t> file, TraceSlot& slot) {
 
     const float T = pointTime(p.dataSpacing);
     const double C = 2.99792458 / f.groupIndex;
-    const double step = double(T) * C;
-    for (int i = 0; i < n; ++i) slot.distance[i] = float(i * step);
+    fillDistances(slot.distance, n, double(T) * C);
 
     // Values from the file are bounded: points and markers onto the trace, stored markers
     // outside it replaced by the defaults.
@@ -654,9 +679,10 @@ int decodeTraceFile(std::span<const uint8_t> file, TraceSlot& slot) {
 
     if (slot.eventCount > 0) slot.events[0].cumulativeLoss = 0;
     // Our own files carry the values of their first 200 events; those need no fits.
-    const bool stored = v[0] > 201;
+    const bool stored = v[0] > 201 && st.vendorEventValues >= 0;
+    const int storedEvents = stored ? st.vendorEventValues : 0;
     ComputeLaunchAndCumulative(slot.level, slot.distance, slot.events, slot.eventCount, p.wavelength / 10,
-                               stored ? kVendorEventValues : 0);
+                               storedEvents);
 
     // Values stored by our own writer replace the computed ones, for the events it holds.
     if (stored) {
@@ -664,7 +690,7 @@ int decodeTraceFile(std::span<const uint8_t> file, TraceSlot& slot) {
         if (slot.eventCount > 0) {
             TraceEvent* e = slot.events;
             e[0].level = float(v[36]) / 1000.0f;
-            for (int i = 1; i < slot.eventCount && i < kVendorEventValues; ++i) {
+            for (int i = 1; i < slot.eventCount && i < storedEvents; ++i) {
                 e[i].cumulativeLoss = float(v[37 + i]) / 1000.0f;
                 e[i].level = e[0].level - e[i].cumulativeLoss;
             }
@@ -710,7 +736,7 @@ size_t encodeTraceFile(std::span<uint8_t> out, TraceSlot& slot, int count) {
     entries[4].start = w.position();
     encodeLnkParams(w);
     entries[5].start = w.position();
-    encodeDataPts(w, slot, out);
+    encodeDataPts(w, slot);
     entries[6].start = w.position();
     encodeUserName(w, slot, count);
     entries[7].start = w.position();

@@ -1,11 +1,14 @@
 // fibrovue-cli as a user runs it: its outputs, its files and its exit status.
 
+#include "support/SorBuilder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <sstream>
 #include <sys/stat.h>
@@ -72,6 +75,53 @@ TEST_F(Cli, InfoPrintsTheWholeRecord) {
     EXPECT_EQ(j["events"][0]["type"], 0);
     EXPECT_EQ(j["events"][0]["markers"].size(), 5u);
     EXPECT_GT(j["totalLengthKm"].get<double>(), 20.0);
+}
+
+// Later checks read these names: every field of the records, by its name.
+TEST_F(Cli, InfoNamesEveryFieldOfTheRecords) {
+    json j = json::parse(cli("info " + q(demo)).out);
+    const std::pair<const char*, std::vector<const char*>> groups[] = {
+        {"params", {"rangeKm", "pulseWidthNs", "wavelength", "backscatterDb", "averagingTimeS", "dataSpacing",
+                    "pointCount", "reflThresholdDb", "lossThresholdDb", "endThresholdDb", "ior", "dateTime",
+                    "noiseFloorDb", "endToEndLoss", "endToEndStart", "endToEndEnd", "orl", "orlStart", "orlEnd",
+                    "vendorValue", "vendorWords", "acqOffset", "markerA", "markerB"}},
+        {"gen", {"cableId", "fiberId", "fiberType", "wavelengthNm", "origLocation", "termLocation", "cableCode",
+                 "userOffset", "userOffsetDistance", "operatorName", "comment"}},
+        {"sup", {"supplier", "mainframeId", "mainframeSerial", "moduleId", "moduleSerial", "softwareRevision",
+                 "other"}},
+        {"fxd", {"dateTime", "units", "actualWavelength", "acqOffset", "acqOffsetDistance", "pulseCount",
+                 "pulseWidth", "dataSpacing", "pointsPerPulse", "groupIndex", "backscatter", "averages",
+                 "averagingTime", "acqRange", "acqRangeDistance", "frontPanelOffset", "noiseFloor",
+                 "noiseFloorScale", "powerOffset", "lossThreshold", "reflThreshold", "endThreshold"}},
+        {"checksum", {"stored", "computed", "matches"}},
+    };
+    for (const auto& [group, keys] : groups) {
+        ASSERT_TRUE(j[group].is_object()) << group;
+        EXPECT_EQ(j[group].size(), keys.size()) << group;
+        for (const char* key : keys) EXPECT_TRUE(j[group].contains(key)) << group << "." << key;
+    }
+    EXPECT_EQ(j["params"]["vendorWords"].size(), 6u);
+    for (const json& b : j["blocks"])
+        for (const char* key : {"name", "version", "size", "offset"}) EXPECT_TRUE(b.contains(key)) << key;
+    for (const json& e : j["events"])
+        for (const char* key : {"type", "endFlag", "number", "distanceKm", "level", "reflectance", "loss",
+                                "attenuation", "cumulativeLoss", "markers", "time", "comment", "pointIndex",
+                                "endIndex", "runStart", "runEnd", "runPeak", "reserved", "runGap", "runWindow"})
+            EXPECT_TRUE(e.contains(key)) << key;
+}
+
+// Instruments store their strings in the GBK code page; they are shown as UTF-8.
+TEST_F(Cli, StringsFromTheFileAreShownAsUtf8) {
+    const std::string gbk = "\xB9\xE2\xC0\xC2-7";  // "光缆-7"
+    fv::test::SorFile f = fv::test::basicFile(200);
+    f.blocks[0] = fv::test::genBlock(gbk);
+    f.blocks[1] = fv::test::supBlock("\xC4\xA3\xBF\xE9\xFF");  // "模块" and a byte that is not GBK
+    const std::string path = dir.write("gbk.sor", f.build());
+    CliRun r = cli("info " + q(path));
+    ASSERT_EQ(r.status, 0);
+    json j = json::parse(r.out);
+    EXPECT_EQ(j["gen"]["cableId"], "光缆-7");
+    EXPECT_EQ(j["sup"]["moduleId"], "模块\xEF\xBF\xBD");
 }
 
 TEST_F(Cli, EventsAsJsonAndCsvAgree) {
@@ -176,4 +226,36 @@ TEST(CliExamples, BundledExamplesAreReadable) {
     CliRun r = cli(std::string("check ") + FIBROVUE_EXAMPLES_DIR + "/*.sor");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find(": OK"), std::string::npos);
+}
+
+// Third-party files, where present: the map as their bytes give it, and their strings.
+TEST(CliInterop, InfoShowsTheMapAndFieldsOfEachFile) {
+    const std::string folder = FIBROVUE_INTEROP_DIR;
+    std::ifstream in(folder + "/facts.json");
+    if (!in) GTEST_SKIP() << "no third-party trace files at " << folder;
+    for (const json& f : json::parse(in)) {
+        if (!f["issue2"].get<bool>()) continue;
+        SCOPED_TRACE(f["file"].get<std::string>());
+        CliRun r = cli("info " + q(folder + "/" + f["file"].get<std::string>()));
+        ASSERT_EQ(r.status, 0);
+        json j = json::parse(r.out);
+        ASSERT_EQ(j["blocks"].size(), f["blocks"].size());
+        // Names and strings are held up to their fields' sizes, as the program holds them.
+        for (size_t i = 0; i < f["blocks"].size(); ++i) {
+            for (const char* key : {"version", "size", "offset"})
+                EXPECT_EQ(j["blocks"][i][key], f["blocks"][i][key]) << i << " " << key;
+            EXPECT_EQ(j["blocks"][i]["name"], f["blocks"][i]["name"].get<std::string>().substr(0, 19)) << i;
+        }
+        const std::pair<const char*, size_t> fields[] = {
+            {"cableId", 49}, {"fiberId", 49}, {"origLocation", 29}, {"termLocation", 29},
+            {"cableCode", 29}, {"operatorName", 49}, {"comment", 49}};
+        for (const auto& [key, held] : fields)
+            EXPECT_EQ(j["gen"][key], f["gen"][key].get<std::string>().substr(0, held)) << key;
+        for (const char* key : {"fiberType", "wavelengthNm", "userOffset", "userOffsetDistance"})
+            EXPECT_EQ(j["gen"][key], f["gen"][key]) << key;
+        EXPECT_EQ(j["pointCount"], f["pointCount"]);
+        EXPECT_EQ(j["fxd"]["pulseWidth"], f["fxd"]["pulseWidth"]);
+        EXPECT_EQ(j["events"].size(), f["events"].size());
+        EXPECT_TRUE(j["checksum"]["computed"].is_number());
+    }
 }

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <fcntl.h>
+#include <future>
 #include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -110,6 +113,7 @@ TEST_P(OpenRefusals, SayWhyAndLeaveTheDocumentAsItWas) {
     }());
     dir.write("trace.txt", basicFile(100).build());
     dir.write("trace.Sor", basicFile(100).build());
+    dir.write("empty.sor", {});
     ::mkdir((dir.path() + "/folder.sor").c_str(), 0755);
     ::mkfifo((dir.path() + "/pipe.sor").c_str(), 0644);  // would block a plain open()
     // Opens, but every read fails: unreadable whatever the user's rights.
@@ -142,7 +146,38 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"a pipe", "@/pipe.sor", 136, -1},
                     RefusalCase{"unreadable", "@/unreadable.sor", 136, -1},
                     RefusalCase{"no map", "@/issue1.sor", 137, 138},
+                    RefusalCase{"0 bytes", "@/empty.sor", 137, 138},
                     RefusalCase{"issue 1 map", "@/wrong.sor", 137, 138}));
+
+// A file longer than the buffer is read up to the buffer's end, and said to be clipped.
+TEST_F(DocumentTest, OpensTheFirstPartOfAFileLargerThanTheBuffer) {
+    SorFile f = basicFile(1000);
+    f.blocks.insert(f.blocks.end() - 1, {"Padding", Bytes().str("Padding")});
+    f.blocks[f.blocks.size() - 2].body.data.resize(2 * 1024 * 1024, 0x5A);
+    const std::string path = writeTrace("big.sor", f);
+    ASSERT_EQ(doc->openTraceFile(path), 1);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(doc->fileLength, size_t(kFileBufferSize));
+    EXPECT_TRUE(doc->currentTrace().clipped & kClipFileSize);
+    EXPECT_EQ(doc->currentTrace().pointCount, 1000);
+}
+
+// A pipe named like a trace would wait for a writer for ever; it is refused at once.
+TEST_F(DocumentTest, APipeNamedLikeATraceIsRefusedWithoutWaiting) {
+    const std::string pipe = dir.path() + "/pipe.sor";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    auto opened = std::async(std::launch::async, [&] { return doc->openTraceFile(pipe); });
+    if (opened.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);  // lets the reader go
+        opened.wait();
+        if (writer >= 0) ::close(writer);
+        FAIL() << "opening a pipe waited for a writer";
+    }
+    EXPECT_EQ(opened.get(), 0);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].caption, textOf(136));
+    EXPECT_EQ(doc->openCount, 0);
+}
 
 TEST_F(DocumentTest, TheNameTestTakesOnlyLowerOrUpperCase) {
     SorFile f = basicFile(100);

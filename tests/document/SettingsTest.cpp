@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fv;
 using namespace fv::test;
@@ -112,4 +113,19 @@ TEST(Settings, FallsBackToThePerUserFileWhenTheCurrentDirectoryHasNone) {
     EXPECT_EQ(loadSettings().lengthUnit, 1);
     dir.writeText("quarloConfig.ini", "[PARA]\nLengthUnit=2\n");
     EXPECT_EQ(loadSettings().lengthUnit, 2);  // the current directory's file comes first
+}
+
+TEST(Settings, AFolderThatCannotBeWrittenKeepsTheSettingsPerUser) {
+    TempDir dir, home;
+    dir.enter();  // and back to where the test started afterwards
+    const std::string locked = dir.path() + "/locked";
+    ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+    if (::access(locked.c_str(), W_OK) == 0) GTEST_SKIP() << "this user can write any folder";
+    ScopedConfigHome scoped(home.path());
+    ASSERT_EQ(::chdir(locked.c_str()), 0);
+    writeLengthUnit(2);
+    const Settings s = loadSettings();
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    EXPECT_EQ(s.lengthUnit, 2);
+    EXPECT_EQ(home.readText("Fibrovue/quarloConfig.ini"), "[PARA]\nLengthUnit=2\n");
 }

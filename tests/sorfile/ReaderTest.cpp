@@ -66,6 +66,16 @@ TEST(Reader, DecodesEveryBlockOfAPlainFile) {
     EXPECT_EQ(s->events[0].cumulativeLoss, 0.0f);
 }
 
+// Every distance is i x T x C rounded once to single precision, whatever the point count.
+TEST(Reader, DistancesAreEachPointsTimeTheStepRoundedOnce) {
+    const double step = double(pointTime(100000)) * (2.99792458 / 146800);
+    for (int n : {2, 3, 1003}) {
+        auto s = newSlot();
+        ASSERT_EQ(decode(basicFile(n).build(), *s), 1);
+        for (int i = 0; i < n; ++i) ASSERT_EQ(s->distance[i], float(i * step)) << n << " " << i;
+    }
+}
+
 struct RangeCase {
     const char* units;
     int32_t rangeDistance;
@@ -377,6 +387,47 @@ TEST(Reader, TakesPerEventValuesOnlyForTheEventsTheVendorBlockHolds) {
     EXPECT_EQ(s->vendor.v[35], 250);
     EXPECT_FLOAT_EQ(s->events[199].cumulativeLoss, 1.234f);
     EXPECT_NE(s->events[200].cumulativeLoss, 1.234f);  // computed from the trace
+}
+
+// A "UserName" block that ends part way through its per-event values gives the events it
+// holds their stored values; the others keep what the trace gives, never a stored zero.
+TEST(Reader, AVendorBlockCutShortGivesOnlyTheValuesItHolds) {
+    std::vector<EventSpec> events(10);
+    events[0].code = "1F9999";
+    for (int i = 1; i < 10; ++i) {
+        events[size_t(i)].time = i * 2000;
+        for (int k = 0; k < 4; ++k) events[size_t(i)].markers[k] = i * 2000 - 1500 + 1000 * k;
+    }
+    SorFile plain = basicFile(30000);
+    plain.blocks[3] = keyEventsBlock(events);
+    auto computed = newSlot();
+    ASSERT_EQ(decode(plain.build(), *computed), 1);
+
+    // Name 9 bytes, version 4, skipped 6, identifier and value 8, words and count 28,
+    // markers 8, reserved 92: the level of event 0 starts at byte 159, the losses at 163.
+    struct Cut {
+        size_t bytes;
+        int held;  // per-event values held; -1: not even the level of event 0
+    } cuts[] = {{163 + 5 * 4, 5}, {163 + 5 * 4 + 2, 5}, {161, -1}, {163, 0}};
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.bytes);
+        SorFile f = plain;
+        SorBlockSpec vendor = userNameBlock(20001, 1, 2, -5000, std::vector<int32_t>(200, 1234));
+        vendor.body.data.resize(cut.bytes);
+        f.blocks.insert(f.blocks.end() - 1, vendor);
+        auto s = newSlot();
+        ASSERT_EQ(decode(f.build(), *s), 1);
+        EXPECT_TRUE(s->clipped & kClipTruncated);
+        EXPECT_FLOAT_EQ(s->events[0].level, cut.held >= 0 ? -5.0f : computed->events[0].level);
+        for (int i = 1; i < 10; ++i) {
+            if (i < cut.held) {
+                EXPECT_FLOAT_EQ(s->events[i].cumulativeLoss, 1.234f) << i;
+            } else {
+                EXPECT_FLOAT_EQ(s->events[i].cumulativeLoss, computed->events[i].cumulativeLoss) << i;
+                EXPECT_NE(s->events[i].cumulativeLoss, 0.0f) << i;
+            }
+        }
+    }
 }
 
 TEST(Reader, ClearsTheSlotBeforeDecoding) {

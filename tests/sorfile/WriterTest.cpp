@@ -162,6 +162,24 @@ TEST(Writer, LevelsInThousandthsOfADecibel) {
     EXPECT_EQ(fieldAt<uint16_t>(out, dat, values + 8), 0);
 }
 
+// Every value the 16-bit field can hold, read as a level and written back, is itself again.
+TEST(Writer, EveryStoredLevelWritesBackItsOwnValue) {
+    constexpr int n = 65536;
+    Bytes dat;
+    dat.str("DataPts").i32(n).i16(1).i32(n).u16(1000);
+    for (int v = 0; v < n; ++v) dat.u16(uint16_t(v));
+    SorFile f = basicFile(100);
+    f.blocks[4] = {"DataPts", dat};
+    auto s = decoded(f.build());
+    ASSERT_EQ(s->pointCount, n);
+    const std::vector<uint8_t> out = encoded(*s);
+    SorMap map;
+    ASSERT_TRUE(decodeMap(out, map));
+    const SorBlock& block = *findBlock(map, "DataPts");
+    const size_t values = 4 + 2 + 4 + 2;
+    for (int v = 0; v < n; ++v) ASSERT_EQ(fieldAt<uint16_t>(out, block, values + 2 * size_t(v)), v);
+}
+
 TEST(Writer, RenumbersEventsAndStoresTwoHundredCumulativeLosses) {
     auto s = decoded(basicFile(30000).build());
     s->eventCount = 250;
@@ -260,13 +278,15 @@ TEST_P(RoundTrip, ReadingWhatWasWrittenGivesTheTraceBack) {
 INSTANTIATE_TEST_SUITE_P(Presets, RoundTrip, testing::Values("demo", "short", "longhaul"));
 
 TEST(Writer, ResavingIsByteIdentical) {
-    for (const char* preset : {"demo", "short"}) {
+    for (const char* preset : {"demo", "short", "longhaul"}) {
         auto s = synthSlot(preset, 5);
         const std::vector<uint8_t> first = encoded(*s);
         auto a = decoded(first);
         const std::vector<uint8_t> second = encoded(*a);
         auto b = decoded(second);
         const std::vector<uint8_t> third = encoded(*b);
+        // Our own file already holds what its trace does: reading it changes nothing.
+        EXPECT_EQ(first, second) << preset;
         EXPECT_EQ(second, third) << preset;
     }
 }
