@@ -7,6 +7,7 @@
 #include "display/qt/TraceShowView.h"
 #include "document/CQUARLODoc.h"
 #include "document/DocumentCommands.h"
+#include "document/ScanCommand.h"
 #include "document/TextTable.h"
 #include "panels/EventView.h"
 #include "panels/ParaView.h"
@@ -44,6 +45,7 @@ public:
             case kCmdSaveAs: saveAsCommand(doc); break;
             case kCmdTile: app_.mainFrame().layoutChildren(); break;
             case kCmdLengthUnit: chooseLengthUnit(doc, app_.askLengthUnit); break;
+            case kCmdScanTrace: scanTraceFile(doc); break;  // enabled by the main frame's switch rule
             case kCmdCascade:
             case kCmdArrangeIcons: break;  // the tiling stays
             default: return false;
@@ -55,6 +57,7 @@ public:
         switch (id) {
             case kCmdClose: case kCmdCloseAll: case kCmdSave: case kCmdSaveAs: case kCmdTile:
             case kCmdLengthUnit: case kCmdCascade: case kCmdArrangeIcons: return true;
+            case kCmdScanTrace: return true;
             default: return false;
         }
     }
