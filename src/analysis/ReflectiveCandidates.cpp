@@ -262,7 +262,9 @@ int FindReflectiveCandidates(float* levelCopy, float* plainCopy, float* slopeWor
             cand[count++] = {C, k - 1, k - 1};
             if (count >= kMaxReflectiveCandidates)
                 break;
-            if (count == 1 && P > 999) {
+            // The second look is for the launch only: a first candidate that starts past
+            // the launch pulse is a reflection further out, whose peak must stay its own.
+            if (count == 1 && P > 999 && cand[0].start < S) {
                 const int stop = RefindLaunchPeak(lv, cand[0], S);
                 if (stop > k) {
                     C = stop;
