@@ -367,11 +367,14 @@ void FindCandidateEnds(const float* levelCopy, const float* distance, Reflective
     // counts as 1000 (one unit), which only makes the window wider.
     const int64_t spacingUnits = std::max<int64_t>(ctx.dataSpacing / 1000, 1);
     const int r = static_cast<int>(std::min<int64_t>(std::max(P, 30) * int64_t{50} / spacingUnits, n));
-    int R = std::max(r, 5);
+    // The search windows are held to 2000 points (R) and 2000 (the fit span): real traces
+    // stay well below, and a trace with an absurd spacing or pulse cannot make each step of
+    // the walk cost the whole trace.
+    int R = std::min(std::max(r, 5), 2000);
     if (dx > 0.003f) R *= 2;
     const bool longFibre = distance[n - 1] >= 14;
     const bool fineDx = distance[std::min(10, n - 1)] >= 0.007f;
-    const int fineSpan = std::clamp(2 * truncInt(0.003 / dx), 0, n);
+    const int fineSpan = std::clamp(2 * truncInt(0.003 / dx), 0, std::min(n, 2000));
 
     for (int i = 0; i < count; ++i) {
         ReflectiveCandidate& c = cand[i];

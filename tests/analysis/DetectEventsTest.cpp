@@ -165,6 +165,11 @@ TEST(DetectEvents, BadInputEndsWithinTheLimits)
              if (i > 4800) return -62.0f + Wobble(i, 2);
              return Fibre(km) + ((i % 90) >= 40 && (i % 90) < 60 && i / 90 < 52 ? 4.0f : 0.0f);
          }},
+        // reflections every 1000 points on traces with a spacing of 0, and with a long pulse
+        // over a fine spacing: the windows derived from them must stay bounded
+        {5000, 0, 0.0f, 100, [](int i, float) { return -10.0f - 0.001f * static_cast<float>(i) + (i % 1000 < 30 ? 4.0f : 0.0f); }},
+        {20000, 1000, 0.0001f, 30000, [](int i, float km) { return Fibre(km) + (i % 1000 > 900 ? 4.0f : 0.0f); }},
+        {128000, 1000, 0.0001f, 20000, [](int i, float km) { return Fibre(km) + Wobble(i, 0.3f) + (i % 9000 > 8000 ? 6.0f : 0.0f); }},
         // a saw of steps and rises
         {8000, 50000, 0.005f, 100, [](int i, float km) { return Fibre(km) - 0.3f * static_cast<float>((i / 200) % 3); }},
     };
