@@ -90,10 +90,11 @@ StepThresholdResult StepThresholds(double g, float dx, float segmentMetres, cons
 {
     StepThresholdResult r;
     int code = ctx.moduleCode;
-    // Modules without a table of their own (most makers' files) use the '+' table. On the
-    // synthetic presets and the third-party files it found as many of the real splices as
-    // the '7' table with far fewer false steps than the '1' table's low thresholds; see
-    // bench_detector's accuracy report.
+    // Modules without a table of their own (most makers' files) use the '+' table, the
+    // instruments' main module. In bench_detector's accuracy report (three synthetic presets
+    // over ten seeds and the third-party files) it matched as many events as the '1' and '7'
+    // tables, with the fewest spurious ones (59, against 60 for '7' and 70 for '1', whose low
+    // thresholds turn noise into steps).
     if (code != '+' && code != '1' && code != '7')
         code = ctx.fallbackModuleCode;
     const Row* row = nullptr;
