@@ -241,3 +241,29 @@ TEST(TrimAfterEnd, StepsAfterTheEndGoReflectionsStay)
     ASSERT_EQ(TrimAfterEnd(ev, 5, 1), 3);
     EXPECT_EQ(ev[2].pointIndex, 300);
 }
+
+TEST(MarkFibreEnd, TheLastRulesLookAtTheEndOfTheSignal)
+{
+    // The noise starts at -41.49 dB (N + endLevelOffset). Rule 5: an event whose window
+    // reaches the end of the signal, sitting within 1 dB above that level there. Rule 7: the
+    // end of the signal alone below it, appended as the end mark.
+    struct Case {
+        float levelAtEnd;
+        bool windowReachesEnd;
+        int count, endAt;
+    } cases[] = {{-41.0f, true, 2, 500}, {-41.0f, false, 2, -1}, {-45.0f, false, 3, 2500}};
+    for (const Case& c : cases) {
+        auto t = Fibre(3000, 0.005f, -10, -0.2f);
+        t.level[2500] = c.levelAtEnd;
+        AnalysisContext ctx = Context(t);
+        ctx.endOfSignal = 2500;
+        TraceEvent ev[kMaxEvents] = {Event(kEventStart, 0, 5), Event(kEventNonReflective, 500, 510, 0.5f)};
+        ev[1].markers[2] = 510;
+        ev[1].markers[3] = c.windowReachesEnd ? 2500 : 600;
+        ASSERT_EQ(MarkFibreEnd(ev, 2, t.L(), t.D(), ctx, -0.2f), c.count) << c.levelAtEnd;
+        int end = -1;
+        for (int i = 0; i < c.count; ++i)
+            if (ev[i].endFlag == kEndFlagFibreEnd) end = ev[i].pointIndex;
+        EXPECT_EQ(end, c.endAt) << c.levelAtEnd;
+    }
+}
