@@ -374,7 +374,7 @@ void FindCandidateEnds(const float* levelCopy, const float* distance, Reflective
     if (dx > 0.003f) R *= 2;
     const bool longFibre = distance[n - 1] >= 14;
     const bool fineDx = distance[std::min(10, n - 1)] >= 0.007f;
-    const int fineSpan = std::clamp(2 * truncInt(0.003 / dx), 0, std::min(n, 2000));
+    const int fineSpan = std::clamp(truncInt(2.0 * truncInt(0.003 / dx)), 0, std::min(n, 2000));
 
     for (int i = 0; i < count; ++i) {
         ReflectiveCandidate& c = cand[i];
