@@ -87,6 +87,10 @@ struct StepCandidate {
 // Receives (total, done); may be empty.
 using ProgressFn = std::function<void(int total, int done)>;
 
+// Where the step search writes its diagnostic lines ("\n\r..fThre = ..."); none by default.
+// The desktop program routes them to its debug log.
+extern void (*detectorDebugLine)(const char* line);
+
 // ---- driver (DetectEvents.cpp) ----
 
 // Turns `levelCopy` (smoothed in parts as the run goes) into a fresh event list in

@@ -15,6 +15,8 @@ namespace fv {
 using detail::clampIndex;
 using detail::truncInt;
 
+void (*detectorDebugLine)(const char* line) = nullptr;
+
 int SubWindowLength(float dx)
 {
     if (dx < 0.00011f) return 10000;
@@ -333,6 +335,11 @@ void DetectSteps(const float* detrendedCopy, const AnalysisContext& ctx, StepRun
             e[3] = L;
             e[4] = m;
             ++windowLog[0];
+        }
+        if (detectorDebugLine) {
+            char line[96];
+            std::snprintf(line, sizeof line, "\n\r..fThre = %f [%d--%d]", static_cast<double>(T), V, R);
+            detectorDebugLine(line);
         }
         // 5.
         MedianFilter(detrendedFixed, detrended, n, V - c + 1, R + c + L, m);

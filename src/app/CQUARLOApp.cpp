@@ -20,6 +20,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMdiArea>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -83,7 +84,11 @@ private:
     CQUARLODoc& doc_;
 };
 
+// The event detector's diagnostic lines, off unless the category is enabled.
+Q_LOGGING_CATEGORY(lcAnalysis, "fibrovue.analysis", QtWarningMsg)
+
 CQUARLOApp::CQUARLOApp(Prompts* prompts) {
+    detectorDebugLine = [](const char* line) { qCDebug(lcAnalysis, "%s", line); };
     if (!prompts) {
         ownPrompts_ = std::make_unique<QtPrompts>();
         ownPrompts_->setOpenDialogFactory([](QWidget* parent) { return new CMyOpenDlg(parent); });

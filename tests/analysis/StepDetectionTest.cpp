@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace fv;
@@ -330,4 +331,20 @@ TEST(DetectSteps, TheSettlePhaseDropsAReflectionTailAtTheGapStart)
             EXPECT_GT(g.runs->runs[0].extremeValue, -0.5f);
         }
     }
+}
+
+namespace {
+std::vector<std::string> debugLines;
+}  // namespace
+
+TEST(DetectSteps, EverySubWindowWritesItsThresholdLine)
+{
+    Gap g(3000, 0.001f, {{1500, 0.3f}});
+    detectorDebugLine = [](const char* line) { debugLines.emplace_back(line); };
+    debugLines.clear();
+    g.run(Context('+', 100, g.t.n(), g.t.D()), 8, 0, 2999);
+    detectorDebugLine = nullptr;
+    ASSERT_EQ(debugLines.size(), 5u);
+    EXPECT_EQ(debugLines[0], "\n\r..fThre = 0.030000 [0--499]");
+    EXPECT_EQ(debugLines[4], "\n\r..fThre = 0.030000 [2000--2999]");
 }
