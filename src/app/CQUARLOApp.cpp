@@ -11,6 +11,7 @@
 #include "document/DocumentCommands.h"
 #include "document/EventTable.h"
 #include "document/MarkerDialogs.h"
+#include "document/ScanCommand.h"
 #include "document/TextTable.h"
 #include "panels/EventView.h"
 #include "panels/ParaView.h"
@@ -26,6 +27,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMdiArea>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -51,6 +53,7 @@ public:
             case kCmdSaveAs: saveAsCommand(doc); break;
             case kCmdTile: app_.mainFrame().layoutChildren(); break;
             case kCmdLengthUnit: chooseLengthUnit(doc, app_.askLengthUnit); break;
+            case kCmdScanTrace: scanTraceFile(doc); break;  // enabled by the main frame's switch rule
             case kCmdCascade:
             case kCmdArrangeIcons: break;  // the tiling stays
             case kCmdEditFileInfo:
@@ -69,6 +72,7 @@ public:
             case kCmdClose: case kCmdCloseAll: case kCmdSave: case kCmdSaveAs: case kCmdTile:
             case kCmdLengthUnit: case kCmdCascade: case kCmdArrangeIcons: return true;
             case kCmdEditFileInfo: case kCmdBatchEditFileInfo: return true;
+            case kCmdScanTrace: return true;
             default: return false;
         }
     }
@@ -120,7 +124,11 @@ private:
     CQUARLODoc& doc_;
 };
 
+// The event detector's diagnostic lines, off unless the category is enabled.
+Q_LOGGING_CATEGORY(lcAnalysis, "fibrovue.analysis", QtWarningMsg)
+
 CQUARLOApp::CQUARLOApp(Prompts* prompts) {
+    detectorDebugLine = [](const char* line) { qCDebug(lcAnalysis, "%s", line); };
     if (!prompts) {
         ownPrompts_ = std::make_unique<QtPrompts>();
         ownPrompts_->setOpenDialogFactory([](QWidget* parent) { return new CMyOpenDlg(parent); });

@@ -343,14 +343,13 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 
 bool CMainFrame::runCommand(int id) {
     switch (id) {
-        case 32795: return true;  // the scan runs once the detector exists
         case 59392: toolBar_->setHidden(!toolBar_->isHidden()); return true;
         case 59393: statusBar()->setHidden(!statusBar()->isHidden()); return true;
         default: return false;
     }
 }
 
-bool CMainFrame::handlesCommand(int id) const { return id == 32795 || id == 59392 || id == 59393; }
+bool CMainFrame::handlesCommand(int id) const { return id == 59392 || id == 59393; }
 
 std::optional<bool> CMainFrame::commandChecked(int id) const {
     if (id == 59392) return toolBar_ && !toolBar_->isHidden();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -258,4 +259,42 @@ TEST(CliInterop, InfoShowsTheMapAndFieldsOfEachFile) {
         EXPECT_EQ(j["events"].size(), f["events"].size());
         EXPECT_TRUE(j["checksum"]["computed"].is_number());
     }
+}
+
+TEST_F(Cli, ScanPrintsTheDetectedEventsAndSavesThem) {
+    CliRun js = cli("scan " + q(demo));
+    ASSERT_EQ(js.status, 0);
+    json found = json::parse(js.out);
+    json stored = json::parse(cli("events " + q(demo)).out);
+    // The demo trace's events, found again at their points, give or take a few.
+    ASSERT_EQ(found.size(), stored.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i]["type"], stored[i]["type"]) << i;
+        EXPECT_NEAR(found[i]["pointIndex"].get<int>(), stored[i]["pointIndex"].get<int>(), 8) << i;
+    }
+    CliRun csv = cli("scan " + q(demo) + " --csv");
+    ASSERT_EQ(csv.status, 0);
+    EXPECT_EQ(csv.out.rfind("number,type,endFlag,distanceKm", 0), 0u);
+    EXPECT_EQ(static_cast<size_t>(std::count(csv.out.begin(), csv.out.end(), '\n')), found.size() + 1);
+
+    // --save writes the trace with the new events; the original stays as it was.
+    const std::vector<uint8_t> before = dir.read("demo.sor");
+    const std::string out = dir.path() + "/scanned.sor";
+    ASSERT_EQ(cli("scan " + q(demo) + " --save " + q(out)).status, 0);
+    EXPECT_EQ(dir.read("demo.sor"), before);
+    json saved = json::parse(cli("events " + q(out)).out);
+    ASSERT_EQ(saved.size(), found.size());
+    for (size_t i = 0; i < saved.size(); ++i) EXPECT_EQ(saved[i]["pointIndex"], found[i]["pointIndex"]) << i;
+    CliRun failed = cli("scan " + q(demo) + " --save " + q(dir.path() + "/no/such/folder.sor"), true);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.out.find("no/such/folder.sor"), std::string::npos) << failed.out;
+}
+
+TEST_F(Cli, ScanUsageErrors) {
+    EXPECT_EQ(cli("scan").status, 2);
+    EXPECT_EQ(cli("scan " + q(demo) + " --save").status, 2);
+    EXPECT_EQ(cli("scan " + q(demo) + " --fast").status, 2);
+    CliRun help = cli("scan --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: fibrovue-cli scan FILE"), std::string::npos);
 }

@@ -15,6 +15,8 @@
 #include "support/ScriptedPrompts.h"
 #include "support/SorBuilder.h"
 #include "support/TempDir.h"
+#include "sorfile/bellcorefile.h"
+#include "synth/TraceSynth.h"
 
 #include <QAction>
 #include <QScrollBar>
@@ -639,4 +641,29 @@ TEST_F(AppTest, ADeepZoomKeepsTheThumbOnTheWholeTrace) {
     bar->setSliderPosition(1500);
     bar->triggerAction(QAbstractSlider::SliderMove);
     EXPECT_NEAR(doc.viewStartKm, 1500.0 / 3000 * L, 1e-6 * L);
+}
+
+TEST_F(AppTest, TheScanCommandRunsOnlyWhileTheAnalysisSwitchIsOn) {
+    start();
+    auto slot = std::make_unique<TraceSlot>();
+    SynthOptions o;
+    o.preset = "short";
+    ASSERT_TRUE(synthesizeTrace(o, *slot).ok);
+    std::vector<uint8_t> bytes(kFileBufferSize);
+    bytes.resize(encodeTraceFile(bytes, *slot, 0));
+    app->openDocumentFile(dir.write("short.sor", bytes));
+    CQUARLODoc& doc = app->document();
+    ASSERT_EQ(doc.openCount, 1);
+    TraceSlot& s = doc.currentTrace();
+    s.eventCount = 1;  // a list the scan must replace
+
+    app->router().run(kCmdScanTrace);  // switched off: refused
+    EXPECT_EQ(s.eventCount, 1);
+    EXPECT_EQ(s.modified, 0);
+
+    doc.analysisSwitch = 1;
+    app->router().run(kCmdScanTrace);
+    EXPECT_GE(s.eventCount, 5);
+    EXPECT_EQ(s.modified, 1);
+    EXPECT_EQ(app->view(1)->lastHint(), kHintTracesChanged);
 }

@@ -6,6 +6,7 @@
 
 #include "document/CQUARLODoc.h"
 #include "document/Prompts.h"
+#include "document/ScanCommand.h"
 #include "sorfile/bellcorefile.h"
 #include "synth/TraceSynth.h"
 
@@ -50,6 +51,8 @@ const char* kUsage =
     "  synth OUT [--preset NAME] [--points N] [--seed S]\n"
     "                            write a synthetic trace\n"
     "  check FILE...             OK or the reason, one line per file\n"
+    "  scan FILE [--json|--csv] [--save OUT]\n"
+    "                            detect the events anew and print them; --save writes the result\n"
     "Each command takes --help.\n";
 
 struct CommandHelp {
@@ -67,6 +70,10 @@ const CommandHelp kHelp[] = {
                "only when the whole file was written.\n"},
     {"synth", "usage: fibrovue-cli synth OUT [--preset NAME] [--points N] [--seed S]\n"
               "Writes a synthetic trace. The same options give the same bytes.\n"},
+    {"scan", "usage: fibrovue-cli scan FILE [--json|--csv] [--save OUT]\n"
+             "Runs the automatic event detector on FILE's levels and prints the events it finds,\n"
+             "as JSON (the default) or CSV with a header row. --save OUT writes the trace with the\n"
+             "new events to OUT; OUT is replaced only when the whole file was written.\n"},
     {"check", "usage: fibrovue-cli check FILE...\n"
               "One line per file: OK or why it is refused. Exit status 0 when all are readable.\n"},
 };
@@ -131,22 +138,11 @@ int cmdInfo(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-int cmdEvents(const std::vector<std::string>& args) {
-    std::vector<std::string> files;
-    bool csv = false;
-    for (const auto& a : args) {
-        if (a == "--csv") csv = true;
-        else if (a == "--json") csv = false;
-        else if (a.rfind("--", 0) == 0) return usage("events", "unknown option " + a);
-        else files.push_back(a);
-    }
-    if (files.size() != 1) return usage("events", "needs exactly one FILE");
-    Session s;
-    if (int rc = s.open(files[0])) return rc;
-    const TraceSlot& t = s.trace();
+// The event list as JSON, or as CSV with a header row.
+void printEvents(const TraceSlot& t, bool csv) {
     if (!csv) {
         printJson(eventsJson(t));
-        return kExitOk;
+        return;
     }
     std::printf("number,type,endFlag,distanceKm,level,reflectance,loss,attenuation,cumulativeLoss,"
                 "m1,m2,m3,m4,m5,time,pointIndex,comment\n");
@@ -161,6 +157,21 @@ int cmdEvents(const std::vector<std::string>& args) {
                     e.markers[0], e.markers[1], e.markers[2], e.markers[3], e.markers[4], e.time, e.pointIndex,
                     quoted.c_str());
     }
+}
+
+int cmdEvents(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    bool csv = false;
+    for (const auto& a : args) {
+        if (a == "--csv") csv = true;
+        else if (a == "--json") csv = false;
+        else if (a.rfind("--", 0) == 0) return usage("events", "unknown option " + a);
+        else files.push_back(a);
+    }
+    if (files.size() != 1) return usage("events", "needs exactly one FILE");
+    Session s;
+    if (int rc = s.open(files[0])) return rc;
+    printEvents(s.trace(), csv);
     return kExitOk;
 }
 
@@ -190,6 +201,37 @@ int cmdResave(const std::vector<std::string>& args) {
     std::string error;
     if (!s.doc->saveTraceFile(t, args[1], error)) {
         std::cerr << "fibrovue-cli resave: " << error << "\n";
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int cmdScan(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    std::string out;
+    bool csv = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--csv") csv = true;
+        else if (a == "--json") csv = false;
+        else if (a == "--save") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) return usage("scan", "--save needs OUT");
+            out = args[++i];
+        } else if (a.rfind("--", 0) == 0) return usage("scan", "unknown option " + a);
+        else files.push_back(a);
+    }
+    if (files.size() != 1) return usage("scan", "needs exactly one FILE");
+    Session s;
+    if (int rc = s.open(files[0])) return rc;
+    TraceSlot& t = s.trace();
+    scanSlot(t);
+    printEvents(t, csv);
+    if (out.empty()) return kExitOk;
+    if (t.clipped) std::cerr << "fibrovue-cli scan: " << files[0]
+                             << ": the file holds more than a trace can keep; the copy leaves that out\n";
+    std::string error;
+    if (!s.doc->saveTraceFile(t, out, error)) {
+        std::cerr << "fibrovue-cli scan: " << error << "\n";
         return kExitFailed;
     }
     return kExitOk;
@@ -300,6 +342,7 @@ int main(int argc, char** argv) {
     if (command == "resave") return cmdResave(args);
     if (command == "synth") return cmdSynth(args);
     if (command == "check") return cmdCheck(args);
+    if (command == "scan") return cmdScan(args);
     std::fprintf(stderr, "fibrovue-cli: unknown command %s\n%s", command.c_str(), kUsage);
     return kExitUsage;
 }

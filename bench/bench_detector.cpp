@@ -1,0 +1,231 @@
+// The event detector: its cost on the 128000-point long-haul trace beside decoding that
+// trace's file, with the share of each stage, and how well it finds known events.
+//
+// Before the timings the program prints an accuracy report: for every synthetic preset
+// over ten seeds, and for the third-party trace files against their maker's own event
+// table, the events found, matched (within max(10 m, one pulse width in distance)),
+// missed and spurious, and the mean position error, once for each threshold table a
+// module without its own table could use. Run: build-bench/bench/bench_detector
+#include "analysis/AnalysisContext.h"
+#include "document/ScanCommand.h"
+#include "sorfile/bellcorefile.h"
+#include "synth/TraceSynth.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Found {
+    int type;
+    float km;
+};
+
+// One detector run over a slot with the given fallback table; the slot is not changed.
+std::vector<Found> Detect(const fv::TraceSlot& slot, int fallback, const fv::ProgressFn& progress = {})
+{
+    static auto work = std::make_unique<fv::TraceSlot>();
+    const int n = slot.pointCount;
+    std::vector<float> level(slot.level, slot.level + n), distance(slot.distance, slot.distance + n);
+    std::vector<int32_t> fixed(static_cast<size_t>(n));
+    fv::AnalysisContext ctx = fv::analysisContextFor(slot, distance.data());
+    ctx.fallbackModuleCode = fallback;
+    const int count = fv::DetectEvents(level.data(), work->events, ctx, progress, work->derivative, work->detrended,
+                                       &work->fitSlope, &work->fitIntercept, fixed.data(), work->windowLog);
+    std::vector<Found> out;
+    for (int i = 0; i < count; ++i) out.push_back({work->events[i].type, distance[static_cast<size_t>(work->events[i].pointIndex)]});
+    return out;
+}
+
+struct Score {
+    int found = 0, reference = 0, matched = 0;
+    double errorKm = 0;
+    void add(const std::vector<Found>& got, const std::vector<Found>& want, float toleranceKm)
+    {
+        found += static_cast<int>(got.size());
+        reference += static_cast<int>(want.size());
+        std::vector<bool> used(got.size(), false);
+        for (const Found& w : want) {
+            int best = -1;
+            float bestErr = toleranceKm;
+            for (size_t i = 0; i < got.size(); ++i) {
+                const float e = std::fabs(got[i].km - w.km);
+                if (!used[i] && e <= bestErr) {
+                    bestErr = e;
+                    best = static_cast<int>(i);
+                }
+            }
+            if (best >= 0) {
+                used[static_cast<size_t>(best)] = true;
+                ++matched;
+                errorKm += bestErr;
+            }
+        }
+    }
+    void print(const char* what, const char* table) const
+    {
+        std::printf("%-48s %5s %6d %6d %7d %6d %8d %9.2f\n", what, table, reference, found, matched, reference - matched,
+                    found - matched, matched ? errorKm / matched * 1000 : 0.0);
+    }
+};
+
+float Tolerance(const fv::TraceSlot& s) { return std::max(0.010f, s.params.pulseWidthNs / 10000.0f); }
+
+const char* TableName(int code) { return code == '+' ? "'+'" : code == '1' ? "'1'" : "'7'"; }
+
+void AccuracyReport()
+{
+    std::printf("Detector accuracy (matched within max(10 m, one pulse width); error in metres)\n");
+    std::printf("%-48s %5s %6s %6s %7s %6s %8s %9s\n", "trace", "table", "known", "found", "matched", "missed", "spurious",
+                "mean err");
+    const int tables[] = {'+', '1', '7'};
+    auto slot = std::make_unique<fv::TraceSlot>();
+    Score totals[3];
+    for (const std::string& preset : fv::synthPresetNames()) {
+        for (int t = 0; t < 3; ++t) {
+            Score s;
+            for (uint64_t seed = 1; seed <= 10; ++seed) {
+                fv::SynthOptions o;
+                o.preset = preset;
+                o.seed = seed;
+                const fv::SynthResult truth = fv::synthesizeTrace(o, *slot);
+                std::vector<Found> want;
+                for (const fv::SynthEvent& e : truth.truth) want.push_back({e.type, slot->distance[e.pointIndex]});
+                s.add(Detect(*slot, tables[t]), want, Tolerance(*slot));
+            }
+            s.print(("synth " + preset + " x10 seeds").c_str(), TableName(tables[t]));
+            totals[t].found += s.found;
+            totals[t].reference += s.reference;
+            totals[t].matched += s.matched;
+            totals[t].errorKm += s.errorKm;
+        }
+    }
+    const std::filesystem::path interop = std::filesystem::path(FIBROVUE_SOURCE_DIR) / ".." / "shared" / "interop";
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(interop, ec))
+        if (entry.path().extension() == ".sor") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    if (files.empty()) std::printf("(no third-party files at %s)\n", interop.c_str());
+    for (const auto& path : files) {
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!fv::decodeTraceFile(bytes, *slot)) {
+            std::printf("%-48s not an issue-2 file, skipped\n", path.filename().c_str());
+            continue;
+        }
+        std::vector<Found> want;
+        for (int i = 0; i < slot->eventCount; ++i) want.push_back({slot->events[i].type, slot->distance[slot->events[i].pointIndex]});
+        for (int t = 0; t < 3; ++t) {
+            Score s;
+            s.add(Detect(*slot, tables[t]), want, Tolerance(*slot));
+            s.print(path.filename().c_str(), TableName(tables[t]));
+            totals[t].found += s.found;
+            totals[t].reference += s.reference;
+            totals[t].matched += s.matched;
+            totals[t].errorKm += s.errorKm;
+        }
+    }
+    for (int t = 0; t < 3; ++t) totals[t].print("all traces", TableName(tables[t]));
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+struct LongHaul {
+    std::unique_ptr<fv::TraceSlot> slot = std::make_unique<fv::TraceSlot>();
+    std::unique_ptr<fv::TraceSlot> target = std::make_unique<fv::TraceSlot>();
+    std::vector<uint8_t> file = std::vector<uint8_t>(fv::kFileBufferSize);
+    LongHaul()
+    {
+        fv::SynthOptions o;
+        o.preset = "longhaul";
+        fv::synthesizeTrace(o, *slot);
+        file.resize(fv::encodeTraceFile(file, *slot, 0));
+    }
+};
+LongHaul& Data()
+{
+    static LongHaul d;
+    return d;
+}
+
+// Decoding the file and scanning the trace, alternately in each iteration, so that both
+// are measured under the same conditions. The stage shares come from the progress marks:
+// 15 after the end-of-signal search, one per slope window, then 52, 60, 80 (reflective
+// candidates, their ends and merging), 90 (levelling, steps, assembly and the first
+// clean-up stages) and 100 (reflectances); the rest is the end of fibre and clean-up.
+void BM_ScanBesideDecode(benchmark::State& state)
+{
+    auto& d = Data();
+    double decodeS = 0, scanS = 0, slopeS = 0, reflS = 0, stepsS = 0, cleanS = 0;
+    std::vector<std::pair<int, Clock::time_point>> marks;
+    marks.reserve(64);
+    const fv::ProgressFn progress = [&](int, int done) { marks.emplace_back(done, Clock::now()); };
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        benchmark::DoNotOptimize(fv::decodeTraceFile(d.file, *d.target));
+        auto t1 = Clock::now();
+        marks.clear();
+        fv::scanSlot(*d.target, progress);
+        auto t2 = Clock::now();
+        decodeS += std::chrono::duration<double>(t1 - t0).count();
+        scanS += std::chrono::duration<double>(t2 - t1).count();
+        const size_t k = marks.size();
+        if (k >= 7) {
+            auto at = [&](size_t i) { return marks[i].second; };
+            const auto slopeEnd = at(k - 6);  // the last slope window
+            slopeS += std::chrono::duration<double>(slopeEnd - at(0)).count();
+            reflS += std::chrono::duration<double>(at(k - 3) - slopeEnd).count();
+            stepsS += std::chrono::duration<double>(at(k - 2) - at(k - 3)).count();
+            cleanS += std::chrono::duration<double>(t2 - at(k - 2)).count();
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["decode_ms"] = decodeS / n * 1e3;
+    state.counters["scan_ms"] = scanS / n * 1e3;
+    state.counters["scan_per_decode"] = decodeS > 0 ? scanS / decodeS : 0;
+    state.counters["slope_pct"] = 100 * slopeS / scanS;
+    state.counters["reflective_pct"] = 100 * reflS / scanS;
+    state.counters["steps_pct"] = 100 * stepsS / scanS;
+    state.counters["cleanup_pct"] = 100 * cleanS / scanS;
+}
+BENCHMARK(BM_ScanBesideDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_DecodeLongHaul(benchmark::State& state)
+{
+    auto& d = Data();
+    for (auto _ : state) benchmark::DoNotOptimize(fv::decodeTraceFile(d.file, *d.target));
+}
+BENCHMARK(BM_DecodeLongHaul)->Unit(benchmark::kMillisecond);
+
+void BM_ScanLongHaul(benchmark::State& state)
+{
+    auto& d = Data();
+    fv::decodeTraceFile(d.file, *d.target);
+    for (auto _ : state) benchmark::DoNotOptimize(fv::scanSlot(*d.target));
+}
+BENCHMARK(BM_ScanLongHaul)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    AccuracyReport();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

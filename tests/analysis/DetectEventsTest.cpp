@@ -1,0 +1,221 @@
+// The whole detector: events found on synthetic traces with known events, and traces that
+// are too short, flat, noisy, crowded or badly parameterised.
+
+#include "analysis/AnalysisContext.h"
+#include "document/ScanCommand.h"
+#include "synth/TraceSynth.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace fv;
+
+namespace {
+
+std::unique_ptr<TraceSlot> NewSlot() { return std::make_unique<TraceSlot>(); }
+
+// The listed invariants of every result, whatever the input.
+void ExpectSound(const TraceSlot& s, int count)
+{
+    ASSERT_GE(count, 0);
+    ASSERT_LE(count, kMaxEvents);
+    EXPECT_EQ(s.eventCount, count);
+    const int n = s.pointCount;
+    int ends = 0;
+    for (int i = 0; i < count; ++i) {
+        const TraceEvent& e = s.events[i];
+        EXPECT_EQ(e.number, i + 1);
+        EXPECT_GE(e.pointIndex, 0) << i;
+        EXPECT_LT(e.pointIndex, n) << i;
+        for (int m : e.markers) {
+            EXPECT_GE(m, 0) << i;
+            EXPECT_LT(m, n) << i;
+        }
+        if (i > 0) {
+            EXPECT_LE(s.events[i - 1].pointIndex, e.pointIndex) << i;
+        }
+        if (e.endFlag == kEndFlagFibreEnd) ++ends;
+    }
+    EXPECT_LE(ends, 1);
+}
+
+struct Made {
+    int points;
+    int dataSpacing;
+    float dxKm;
+    int pulseNs;
+    std::function<float(int i, float km)> level;
+};
+
+void Fill(TraceSlot& s, const Made& m)
+{
+    s.pointCount = m.points;
+    s.params = TraceParams{};
+    s.params.pointCount = m.points;
+    s.params.dataSpacing = m.dataSpacing;
+    s.params.pulseWidthNs = m.pulseNs;
+    s.params.wavelength = 15500;
+    s.params.rangeKm = 40;
+    s.params.backscatterDb = 80;
+    s.params.endThresholdDb = 3;
+    for (int i = 0; i < m.points; ++i) {
+        s.distance[i] = static_cast<float>(i) * m.dxKm;
+        s.level[i] = m.level(i, s.distance[i]);
+    }
+    s.eventCount = 0;
+}
+
+// A deterministic small wobble, as detector noise would give.
+float Wobble(int i, float amplitude)
+{
+    const uint32_t h = static_cast<uint32_t>(i) * 2654435761u;
+    return amplitude * (static_cast<float>(h >> 8) / 16777216.0f - 0.5f);
+}
+
+float Fibre(float km) { return -10.0f - 0.2f * km; }
+
+}  // namespace
+
+TEST(DetectEvents, FindsTheSynthesisedEventsOnEveryPreset)
+{
+    for (const std::string preset : {"short", "demo", "longhaul"}) {
+        for (uint64_t seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(preset + " seed " + std::to_string(seed));
+            auto slot = NewSlot();
+            SynthOptions o;
+            o.preset = preset;
+            o.seed = seed;
+            const SynthResult truth = synthesizeTrace(o, *slot);
+            ASSERT_TRUE(truth.ok);
+            const int count = scanSlot(*slot);
+            ExpectSound(*slot, count);
+            const float dx = slot->distance[1];
+            // Within a pulse width in distance, or 10 m, whichever is more.
+            const float tolerance = std::max(0.010f, slot->params.pulseWidthNs / 10000.0f);
+            int matched = 0;
+            const int known = static_cast<int>(truth.truth.size());
+            for (const SynthEvent& t : truth.truth) {
+                bool found = false;
+                for (int i = 0; i < count && !found; ++i)
+                    found = std::fabs(slot->events[i].pointIndex * dx - t.pointIndex * dx) <= tolerance &&
+                            (t.type == kEventNonReflective) == (slot->events[i].type == kEventNonReflective);
+                // Steps below 0.08 dB may be lost in the noise of the far fibre.
+                if (t.type != kEventNonReflective || std::fabs(t.lossDb) >= 0.08f) {
+                    EXPECT_TRUE(found) << "event at " << t.distanceKm << " km, type " << t.type;
+                }
+                matched += found;
+            }
+            // Nearly all found, and nothing invented beyond one extra.
+            EXPECT_GE(matched, known - 2);
+            EXPECT_LE(count, known + 1);
+            // The fibre end is marked on the far-end reflection.
+            const SynthEvent& far = truth.truth.back();
+            int end = -1;
+            for (int i = 0; i < count; ++i)
+                if (slot->events[i].endFlag == kEndFlagFibreEnd) end = i;
+            ASSERT_GE(end, 0);
+            EXPECT_NEAR(slot->events[end].pointIndex * dx, far.pointIndex * dx, tolerance);
+        }
+    }
+}
+
+TEST(DetectEvents, TheScanLeavesTheLevelsAndRecordsTheEndTime)
+{
+    auto slot = NewSlot();
+    SynthOptions o;
+    o.preset = "short";
+    ASSERT_TRUE(synthesizeTrace(o, *slot).ok);
+    std::vector<float> before(slot->level, slot->level + slot->pointCount);
+    slot->params.endToEndEnd = -1;
+    const int count = scanSlot(*slot);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), slot->level));
+    int end = -1;
+    for (int i = 0; i < count; ++i)
+        if (slot->events[i].endFlag == kEndFlagFibreEnd) end = i;
+    ASSERT_GE(end, 0);
+    EXPECT_EQ(slot->params.endToEndEnd, slot->events[end].time);
+    EXPECT_GT(slot->events[end].time, 0);
+    // The clamped fibre slope of a 1310 nm trace.
+    EXPECT_GE(slot->fitSlope, -0.33f);
+    EXPECT_LE(slot->fitSlope, -0.28f);
+}
+
+TEST(DetectEvents, BadInputEndsWithinTheLimits)
+{
+    const Made cases[] = {
+        {2, 50000, 0.005f, 100, [](int, float km) { return Fibre(km); }},
+        {50, 50000, 0.005f, 100, [](int i, float km) { return Fibre(km) + Wobble(i, 0.01f); }},
+        {100, 50000, 0.005f, 100, [](int i, float km) { return i == 50 ? -70.0f : Fibre(km); }},
+        {101, 50000, 0.005f, 100, [](int i, float km) { return i < 3 ? -2.0f : Fibre(km); }},
+        {128000, 12240, 0.00125f, 1000, [](int i, float km) { return Fibre(km) + Wobble(i, 0.05f); }},
+        {5000, 50000, 0.005f, 100, [](int, float) { return -20.0f; }},                    // flat
+        {5000, 50000, 0.005f, 100, [](int i, float) { return -60.0f + Wobble(i, 4); }},   // all noise
+        {20000, 50000, 0.005f, 100, [](int i, float km) { return Fibre(km) + Wobble(i, 0.002f); }},  // never noise
+        {5000, 0, 0.0f, 100, [](int i, float km) { return Fibre(km) + Wobble(i, 0.01f); }},          // spacing 0
+        {5000, 1000, 0.0001f, 100, [](int i, float km) { return Fibre(km) + Wobble(i, 0.01f); }},    // spacing 1000
+        {5000, 50000, 0.005f, 0, [](int i, float km) { return Fibre(km) + Wobble(i, 0.01f); }},      // pulse 0
+        {5000, 50000, 0.005f, 30000, [](int i, float km) { return Fibre(km) + Wobble(i, 0.01f); }},  // huge pulse
+        // 51 reflections, 4 dB high, every 90 points, on a fibre that ends in the noise
+        {6000, 50000, 0.005f, 1000, [](int i, float km) {
+             if (i > 4800) return -62.0f + Wobble(i, 2);
+             return Fibre(km) + ((i % 90) >= 40 && (i % 90) < 60 && i / 90 < 52 ? 4.0f : 0.0f);
+         }},
+        // reflections every 1000 points on traces with a spacing of 0, and with a long pulse
+        // over a fine spacing: the windows derived from them must stay bounded
+        {5000, 0, 0.0f, 100, [](int i, float) { return -10.0f - 0.001f * static_cast<float>(i) + (i % 1000 < 30 ? 4.0f : 0.0f); }},
+        {20000, 1000, 0.0001f, 30000, [](int i, float km) { return Fibre(km) + (i % 1000 > 900 ? 4.0f : 0.0f); }},
+        {128000, 1000, 0.0001f, 20000, [](int i, float km) { return Fibre(km) + Wobble(i, 0.3f) + (i % 9000 > 8000 ? 6.0f : 0.0f); }},
+        // a saw of steps and rises
+        {8000, 50000, 0.005f, 100, [](int i, float km) { return Fibre(km) - 0.3f * static_cast<float>((i / 200) % 3); }},
+    };
+    int k = 0;
+    for (const Made& m : cases) {
+        SCOPED_TRACE("case " + std::to_string(k++));
+        auto slot = NewSlot();
+        Fill(*slot, m);
+        ExpectSound(*slot, scanSlot(*slot));
+    }
+}
+
+TEST(DetectEvents, ReflectionsAreCountedUpToFifty)
+{
+    // 60 strong reflections on a quiet fibre with a long pulse: the walk stops at fifty.
+    auto slot = NewSlot();
+    Fill(*slot, {8000, 50000, 0.005f, 1000, [](int i, float km) {
+                     return Fibre(km) + ((i % 120) >= 60 && (i % 120) < 90 && i >= 120 ? 6.0f : 0.0f);
+                 }});
+    AnalysisContext ctx = analysisContextFor(*slot, slot->distance);
+    std::vector<float> level(slot->level, slot->level + slot->pointCount), plain(level.size()), work(level.size());
+    ctx.upperNoiseLevel = UpperNoiseLevel();
+    ctx.lowerNoiseLevel = LowerNoiseLevel();
+    ctx.endOfSignal = slot->pointCount - 1;
+    ReflectiveCandidate cand[kReflectiveRoom];
+    const int count = FindReflectiveCandidates(level.data(), plain.data(), work.data(), slot->distance, cand, ctx, {});
+    // fifty found and the launch entry in front of them
+    EXPECT_EQ(count, 51);
+    EXPECT_EQ(cand[0].start, 0);
+    EXPECT_EQ(cand[50].start, 120 * 50 + 60 - 1);
+}
+
+TEST(DetectEvents, ProgressArrivesInOrder)
+{
+    auto slot = NewSlot();
+    SynthOptions o;
+    o.preset = "demo";
+    ASSERT_TRUE(synthesizeTrace(o, *slot).ok);
+    std::vector<int> seen;
+    scanSlot(*slot, [&](int total, int done) {
+        EXPECT_EQ(total, 100);
+        seen.push_back(done);
+    });
+    ASSERT_GE(seen.size(), 7u);
+    EXPECT_EQ(seen.front(), 15);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    const std::vector<int> tail(seen.end() - 5, seen.end());
+    EXPECT_EQ(tail, (std::vector<int>{52, 60, 80, 90, 100}));
+}

@@ -1,0 +1,269 @@
+// Clean-up of the assembled events and the end of the fibre, on small crafted lists.
+
+#include "analysis/AnalysisContext.h"
+#include "support/FibreLine.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace fv;
+using fv::test::Fibre;
+
+namespace {
+
+AnalysisContext Context(const fv::test::Trace& t, int pulseNs = 100)
+{
+    AnalysisContext c;
+    c.pointCount = t.n();
+    c.distance = t.D();
+    c.pulseWidthNs = pulseNs;
+    c.wavelengthNm = 1550;
+    c.rangeKm = 20;
+    c.endThresholdDb = 3;
+    c.upperNoiseLevel = UpperNoiseLevel();
+    c.lowerNoiseLevel = LowerNoiseLevel();
+    c.endOfSignal = t.n() - 1;
+    endLevelOffset = 7.0f + (c.upperNoiseLevel - c.lowerNoiseLevel);
+    return c;
+}
+
+TraceEvent Event(int type, int point, int end, float loss = 0)
+{
+    TraceEvent e;
+    e.type = type;
+    e.pointIndex = point;
+    e.endIndex = end;
+    e.loss = loss;
+    return e;
+}
+
+}  // namespace
+
+TEST(AssignEventMarkers, FitWindowsBetweenNeighbours)
+{
+    const auto t = Fibre(5000, 0.001f, -10, -0.2f);
+    TraceEvent ev[kMaxEvents];
+    ev[0] = Event(kEventStart, 0, 10);
+    ev[1] = Event(kEventNonReflective, 1000, 1020);
+    ev[1].runGap = 20;
+    ev[2] = Event(kEventReflective, 1030, 1040);
+    ev[2].markers[4] = 1035;
+    AssignEventMarkers(ev, 3, t.n(), t.L());
+    // bound after the last event: its end + 2000
+    EXPECT_EQ(ev[3].pointIndex, 3040);
+    // start: m3 = e + 3, m4 = halfway to the next event, at most e + 403
+    EXPECT_EQ(std::vector<int>(ev[0].markers, ev[0].markers + 5), (std::vector<int>{0, 0, 13, 413, 0}));
+    // a step far from its neighbour: m1 halfway (raised to g - 403), m2 = g - L
+    EXPECT_EQ(std::vector<int>(ev[1].markers, ev[1].markers + 4), (std::vector<int>{597, 980, 1020, 1030}));
+    // a reflection close to the step: the whole span on each side; peak marker halfway up
+    // its last flat stretch (the fibre falls, so the point before it differs)
+    EXPECT_EQ(ev[2].markers[0], 1020);
+    EXPECT_EQ(ev[2].markers[1], 1030);
+    EXPECT_EQ(ev[2].markers[2], 1043);
+    EXPECT_EQ(ev[2].markers[3], 2039);
+    EXPECT_EQ(ev[2].markers[4], 1035);
+    EXPECT_EQ(ev[1].markers[4], 0);
+}
+
+TEST(AssignEventMarkers, OnlyTheStartEvent)
+{
+    const auto t = Fibre(1000, 0.001f, -10, -0.2f);
+    TraceEvent ev[kMaxEvents];
+    ev[0] = Event(kEventStart, 0, 12);
+    AssignEventMarkers(ev, 1, t.n(), t.L());
+    EXPECT_EQ(ev[1].pointIndex, 980);  // n - 20, past which + 2000 would reach
+    EXPECT_EQ(ev[0].markers[0], 0);
+    EXPECT_EQ(ev[0].markers[1], 0);
+    EXPECT_EQ(ev[0].markers[2], 15);
+    EXPECT_EQ(ev[0].markers[3], 415);
+}
+
+TEST(DropSmallSteps, ByLossLevelAndRange)
+{
+    const float U = UpperNoiseLevel();
+    struct Case {
+        float loss, level, range;
+        bool kept;
+    } cases[] = {
+        {0.005f, -30, 20, false},     // always too small
+        {0.5f, -45, 20, false},       // near the noise and below 1.2 dB
+        {0.5f, -30, 20, true},
+        {1.5f, -45, 20, true},
+        {0.5f, -45, 161, true},       // the one range that keeps them
+        {0.5f, -45, 161.01f, false},
+        {-0.5f, -30, 20, true},       // gainers too
+    };
+    for (const Case& c : cases) {
+        std::vector<float> level(100, c.level), dist(100);
+        for (int i = 0; i < 100; ++i) dist[static_cast<size_t>(i)] = 0.001f * static_cast<float>(i);
+        AnalysisContext ctx;
+        ctx.pointCount = 100;
+        ctx.upperNoiseLevel = U;
+        ctx.rangeKm = c.range;
+        TraceEvent ev[3] = {Event(kEventStart, 0, 0), Event(kEventNonReflective, 50, 60, c.loss)};
+        EXPECT_EQ(DropSmallSteps(ev, 2, level.data(), ctx), c.kept ? 2 : 1) << c.loss << " at " << c.level;
+    }
+}
+
+TEST(DropSteps, WeakSuppressedAndInconsistent)
+{
+    TraceEvent ev[8] = {Event(kEventStart, 0, 5),
+                        Event(kEventNonReflective, 100, 110, 0.05f),   // weak: |loss| < 0.75 |peak|
+                        Event(kEventNonReflective, 200, 210, 0.2f),    // a drop with a drop: kept
+                        Event(kEventNonReflective, 300, 310, 0.2f),    // a loss with a rise: dropped
+                        Event(kEventNonReflective, 400, 410, -0.2f)};  // a gain with a rise: kept
+    ev[1].runPeak = -0.1f;
+    ev[2].runPeak = -0.2f;
+    ev[3].runPeak = 0.2f;
+    ev[4].runPeak = 0.2f;
+    int count = DropWeakSteps(ev, 5);
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(ev[1].pointIndex, 200);
+    AnalysisContext ctx;
+    ctx.moduleCode = '7';
+    count = DropInconsistentSteps(ev, count, ctx);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(ev[1].pointIndex, 200);
+    EXPECT_EQ(ev[2].pointIndex, 400);
+    // a step whose markers straddle the suppressed point goes when below 0.2 dB
+    ev[1].loss = 0.15f;
+    ev[1].markers[1] = 190;
+    ev[1].markers[2] = 215;
+    EXPECT_EQ(SuppressStepAt(ev, count, 205), 2);
+    EXPECT_EQ(ev[1].pointIndex, 400);
+}
+
+TEST(MarkFibreEnd, TheFirstLossOverTheThresholdIsTheEnd)
+{
+    auto t = Fibre(3000, 0.005f, -10, -0.2f);
+    const AnalysisContext ctx = Context(t);
+    TraceEvent ev[kMaxEvents] = {Event(kEventStart, 0, 5), Event(kEventNonReflective, 1000, 1010, 0.5f),
+                                 Event(kEventReflective, 2000, 2020, 4.0f), Event(kEventReflective, 2500, 2520, 5.0f)};
+    for (int i = 0; i < 4; ++i) {
+        ev[i].markers[2] = ev[i].endIndex;
+        ev[i].markers[3] = ev[i].endIndex + 50;
+    }
+    ev[0].endFlag = kEndFlagFibreEnd;  // cleared first
+    EXPECT_EQ(MarkFibreEnd(ev, 4, t.L(), t.D(), ctx, -0.2f), 4);
+    EXPECT_EQ(ev[0].endFlag, 0);
+    EXPECT_EQ(ev[2].endFlag, kEndFlagFibreEnd);
+    EXPECT_EQ(ev[3].endFlag, 0);
+}
+
+TEST(MarkFibreEnd, ATraceThatNeverReachesTheNoiseHasNoEnd)
+{
+    const auto t = Fibre(3000, 0.005f, -10, -0.2f);
+    const AnalysisContext ctx = Context(t);
+    TraceEvent ev[kMaxEvents] = {Event(kEventStart, 0, 5), Event(kEventNonReflective, 1000, 1010, 0.5f)};
+    ev[1].markers[2] = 1010;
+    ev[1].markers[3] = 1060;
+    EXPECT_EQ(MarkFibreEnd(ev, 2, t.L(), t.D(), ctx, -0.2f), 2);
+    EXPECT_EQ(ev[0].endFlag + ev[1].endFlag, 0);
+}
+
+TEST(MarkFibreEnd, WhereTheTraceSettlesInTheNoiseANewEndIsInserted)
+{
+    // The fibre falls into the noise at point 2000 (below N + endLevelOffset = -41.5 dB).
+    auto t = Fibre(3000, 0.005f, -10, -0.2f);
+    for (int i = 2000; i < 3000; ++i) t.level[static_cast<size_t>(i)] = -50.0f;
+    AnalysisContext ctx = Context(t);
+    ctx.endOfSignal = 2500;
+    TraceEvent ev[kMaxEvents] = {Event(kEventStart, 0, 5), Event(kEventNonReflective, 500, 510, 0.5f)};
+    ev[1].markers[2] = 510;
+    ev[1].markers[3] = 560;
+    ASSERT_EQ(MarkFibreEnd(ev, 2, t.L(), t.D(), ctx, -0.2f), 3);
+    EXPECT_EQ(ev[2].pointIndex, 2000);
+    EXPECT_EQ(ev[2].type, kEventNonReflective);
+    EXPECT_EQ(ev[2].endFlag, kEndFlagFibreEnd);
+    EXPECT_FLOAT_EQ(ev[2].distanceKm, t.distance[2000]);
+    EXPECT_EQ(ev[2].markers[4], 2000);
+    // An event whose window after it lies in the noise is the end instead.
+    ev[2] = TraceEvent{};
+    ev[1].markers[3] = 2100;
+    EXPECT_EQ(MarkFibreEnd(ev, 2, t.L(), t.D(), ctx, -0.2f), 2);
+    EXPECT_EQ(ev[1].endFlag, kEndFlagFibreEnd);
+}
+
+TEST(MergeReflections, AWeakEchoInsideThePulseJoinsTheReflection)
+{
+    const auto t = Fibre(3000, 0.001f, -10, -0.2f);
+    const AnalysisContext ctx = Context(t, 100);  // 100 ns: 10 points
+    TraceEvent ev[kMaxEvents] = {Event(kEventStart, 0, 5), Event(kEventReflective, 1000, 1010),
+                                 Event(kEventReflective, 1015, 1030), Event(kEventReflective, 2000, 2010)};
+    ev[1].reflectance = -30;
+    ev[1].markers[0] = 990;
+    ev[1].markers[3] = 1012;
+    ev[2].reflectance = -60;  // 30 dB weaker
+    ev[2].markers[0] = 1014;  // within a pulse of the first's window
+    ev[2].markers[2] = 1033;
+    ev[2].markers[3] = 1500;
+    ev[2].markers[4] = 1016;
+    ev[2].endFlag = kEndFlagFibreEnd;
+    ev[3].reflectance = -30;
+    ASSERT_EQ(MergeReflections(ev, 4, t.L(), t.D(), ctx), 3);
+    EXPECT_EQ(ev[1].markers[2], 1033);
+    EXPECT_EQ(ev[1].markers[3], 1500);
+    EXPECT_EQ(ev[1].endFlag, kEndFlagFibreEnd);
+    EXPECT_EQ(ev[2].pointIndex, 2000);
+}
+
+TEST(RelocateFibreEnd, TheSecondAttemptNeedsAWideReflection)
+{
+    // A reflection at 1000: 4 dB for 10 points, then 1 dB up to 0.1 km. The first attempt
+    // (3 dB) sees it 0.011 km wide, the second (0.5 dB) 0.101 km.
+    auto t = Fibre(3000, 0.001f, -10, -0.2f);
+    for (int i = 1001; i <= 1100; ++i) t.level[static_cast<size_t>(i)] += i <= 1010 ? 4.0f : 1.0f;
+    struct Case {
+        int pulse;
+        int moved;
+    } cases[] = {{100, 1}, {20, 0}};  // 0.101 km beats 0.055 km; at 20 ns 0.45 km is needed
+    for (const Case& c : cases) {
+        AnalysisContext ctx = Context(t, c.pulse);
+        TraceEvent ev[kMaxEvents] = {Event(kEventStart, 0, 5), Event(kEventReflective, 1000, 1105),
+                                     Event(kEventReflective, 2000, 2005)};
+        ev[1].markers[1] = 1000;
+        ev[1].markers[2] = 1105;
+        ev[1].markers[4] = 1005;
+        ev[2].endFlag = kEndFlagFibreEnd;
+        EXPECT_EQ(RelocateFibreEnd(ev, 3, t.L(), t.D(), ctx), c.moved) << c.pulse;
+        EXPECT_EQ(ev[1].endFlag == kEndFlagFibreEnd, c.moved == 1);
+        EXPECT_EQ(ev[2].endFlag == kEndFlagFibreEnd, c.moved == 0);
+    }
+}
+
+TEST(TrimAfterEnd, StepsAfterTheEndGoReflectionsStay)
+{
+    TraceEvent ev[8] = {Event(kEventStart, 0, 5), Event(kEventReflective, 100, 110), Event(kEventNonReflective, 200, 210),
+                        Event(kEventReflective, 300, 310), Event(kEventNonReflective, 400, 410)};
+    EXPECT_EQ(TrimAfterEnd(ev, 5, 4), 5);  // the end is the last event
+    EXPECT_EQ(TrimAfterEnd(ev, 5, -1), 5);  // no end
+    ASSERT_EQ(TrimAfterEnd(ev, 5, 1), 3);
+    EXPECT_EQ(ev[2].pointIndex, 300);
+}
+
+TEST(MarkFibreEnd, TheLastRulesLookAtTheEndOfTheSignal)
+{
+    // The noise starts at -41.49 dB (N + endLevelOffset). Rule 5: an event whose window
+    // reaches the end of the signal, sitting within 1 dB above that level there. Rule 7: the
+    // end of the signal alone below it, appended as the end mark.
+    struct Case {
+        float levelAtEnd;
+        bool windowReachesEnd;
+        int count, endAt;
+    } cases[] = {{-41.0f, true, 2, 500}, {-41.0f, false, 2, -1}, {-45.0f, false, 3, 2500}};
+    for (const Case& c : cases) {
+        auto t = Fibre(3000, 0.005f, -10, -0.2f);
+        t.level[2500] = c.levelAtEnd;
+        AnalysisContext ctx = Context(t);
+        ctx.endOfSignal = 2500;
+        TraceEvent ev[kMaxEvents] = {Event(kEventStart, 0, 5), Event(kEventNonReflective, 500, 510, 0.5f)};
+        ev[1].markers[2] = 510;
+        ev[1].markers[3] = c.windowReachesEnd ? 2500 : 600;
+        ASSERT_EQ(MarkFibreEnd(ev, 2, t.L(), t.D(), ctx, -0.2f), c.count) << c.levelAtEnd;
+        int end = -1;
+        for (int i = 0; i < c.count; ++i)
+            if (ev[i].endFlag == kEndFlagFibreEnd) end = ev[i].pointIndex;
+        EXPECT_EQ(end, c.endAt) << c.levelAtEnd;
+    }
+}
