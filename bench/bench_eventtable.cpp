@@ -1,7 +1,7 @@
 // Filling the event table with a 1000-event trace, as opening such a trace does: the rows'
 // texts alone, and the whole view update (rows, nearest-row selection, a painted frame).
 // The view update is meant to stay within 50 ms; a marker move within 2 ms.
-#include "SilentPrompts.h"
+#include "BenchSupport.h"
 #include "document/CQUARLODoc.h"
 #include "document/EventTable.h"
 #include "panels/EventView.h"
@@ -107,11 +107,4 @@ BENCHMARK(BM_MarkerMoveSelectsNearestRow)->Unit(benchmark::kMicrosecond)->MinTim
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return fv::bench::runWithQt(argc, argv); }

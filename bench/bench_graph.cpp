@@ -1,7 +1,7 @@
 // Painting the graph's background layer with ten zoomed-out 128000-point traces into a
 // 1920 x 1080 image, beside the plain way of drawing the same traces: one
 // QPainter::drawLine per segment, same pens. The layer is meant to cost at most a tenth.
-#include "SilentPrompts.h"
+#include "BenchSupport.h"
 #include "display/GraphPainter.h"
 #include "document/CQUARLODoc.h"
 #include "platform/QtCanvas.h"
@@ -79,12 +79,4 @@ BENCHMARK(BM_DrawEverySegment)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return fv::bench::runWithQt(argc, argv); }

@@ -2,7 +2,7 @@
 // composed frame (background layer copied in, markers, labels, auxiliary points) beside a
 // plain copy of that layer, and the full background redraw that a drag avoids. The repaint
 // is meant to cost at most twice the plain copy.
-#include "SilentPrompts.h"
+#include "BenchSupport.h"
 #include "display/GraphPainter.h"
 #include "display/MarkerModes.h"
 #include "display/qt/TraceShowView.h"
@@ -125,12 +125,4 @@ BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return fv::bench::runWithQt(argc, argv); }

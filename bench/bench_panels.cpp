@@ -1,7 +1,7 @@
 // The marker panel's in-place refresh while a marker moves over a 128000-point trace, with
 // the markers far apart so the least-squares fit covers most of the trace; the full refill
 // beside it. The refresh is meant to stay under 2 ms a move.
-#include "SilentPrompts.h"
+#include "BenchSupport.h"
 #include "document/CQUARLODoc.h"
 #include "panels/ParaView.h"
 #include "synth/TraceSynth.h"
@@ -67,11 +67,4 @@ BENCHMARK(BM_MarkerPanelFullRefill)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return fv::bench::runWithQt(argc, argv); }
