@@ -55,13 +55,17 @@ void BM_MarkerPanelRefreshInPlace(benchmark::State& state) {
     for (auto _ : state) {
         s.doc->markerB = n * 9 / 10 - (step++ % 100);
         s.doc->updateAllViews(&s.graph, fv::kHintMarkerMoved);
+        QApplication::processEvents();  // the list's repaint
     }
 }
 BENCHMARK(BM_MarkerPanelRefreshInPlace)->Unit(benchmark::kMicrosecond);
 
 void BM_MarkerPanelFullRefill(benchmark::State& state) {
     Setup& s = setup();
-    for (auto _ : state) s.doc->updateAllViews(nullptr, fv::kHintTracesChanged);
+    for (auto _ : state) {
+        s.doc->updateAllViews(nullptr, fv::kHintTracesChanged);
+        QApplication::processEvents();
+    }
 }
 BENCHMARK(BM_MarkerPanelFullRefill)->Unit(benchmark::kMicrosecond);
 
