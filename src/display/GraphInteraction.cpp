@@ -158,10 +158,14 @@ void GraphInteraction::moveMarkerTo(int x) {
 void GraphInteraction::move(int x, int y) {
     if (doc_.openCount <= 0) return;
     const int W = host_.clientWidth();
+    // A marker taken by its label stands where the pointer would stand had it been moved
+    // onto the line: the offset applies before the clamp, so that the line still reaches
+    // both edges of the window.
+    const long lineX = long(x) + state.grabOffsetX;
     x = std::clamp(x, 0, std::max(W, 0));
     if (state.markerDrag) {
         const int active = doc_.activeMarker == 0 ? 0 : 1;
-        const int ex = std::clamp(x + state.grabOffsetX, 0, std::max(W, 0));
+        const int ex = int(std::clamp<long>(lineX, 0, std::max(W, 0)));
         const int shown = state.markerX[active];
         const bool heldLeft = shown == kMarkerLeftOfGraph && ex < 2;
         const bool heldRight = shown == kMarkerRightOfGraph && ex >= W - 1;

@@ -112,6 +112,27 @@ TEST_F(GraphInteractionTest, TheLabelTakesItsMarkerAndTheFirstMarkerWins) {
     g->release(250, 0);
 }
 
+TEST_F(GraphInteractionTest, AMarkerTakenByItsLabelReachesBothEdgesOfTheWindow) {
+    // A's label spans 200..271: taken 50 pixels right of the line. The pointer leaves the
+    // window on the right (it is captured): the line goes all the way to the edge.
+    g->press(250, 8);
+    ASSERT_TRUE(g->state.markerDrag);
+    g->move(host.W + 100, 8);
+    EXPECT_EQ(m.doc->markerA, 999);
+    g->release(host.W + 100, 8);
+    // A at 800 has its label left of the line; taken 20 pixels left of it, and the pointer
+    // leaves the window on the left.
+    m.doc->markerA = 800;
+    host.invalidate();
+    const Rect label = g->state.labelRect[0];
+    ASSERT_LT(label.right, 800);
+    g->press(780, 8);
+    ASSERT_TRUE(g->state.markerDrag);
+    g->move(-60, 8);
+    EXPECT_EQ(m.doc->markerA, 0);
+    g->release(-60, 8);
+}
+
 TEST_F(GraphInteractionTest, ALabelRightOfTheWindowHoldsItsMarkerAtTheEdge) {
     m.doc->markerA = 999;
     m.doc->kmPerDiv = 0.5f;
