@@ -5,6 +5,7 @@
 
 #include "document/CQUARLODoc.h"
 #include "document/DocumentView.h"
+#include "document/MarkerDialogs.h"
 #include "sorfile/bellcorefile.h"
 
 namespace fv {
@@ -66,6 +67,7 @@ void scanTraceFile(CQUARLODoc& doc)
     // No progress display: a scan of the longest trace takes a fraction of a second.
     scanSlot(slot);
     slot.modified = 1;
+    cancelEventSetup(doc);  // the event being edited, or the place of a new one, is gone
     doc.updateAllViews(nullptr, kHintTracesChanged);
 }
 

@@ -79,3 +79,14 @@ TEST_F(ScanCommandTest, TheCurrentTraceGetsTheDetectedEvents)
     // the detector's scratch arrays are the slot's: the levelled trace lies along the fibre
     EXPECT_LT(std::fabs(s.detrended[2500] - s.detrended[4000]), 0.1f);
 }
+
+TEST_F(ScanCommandTest, AScanEndsAnEventSetUpInProgress)
+{
+    // Finishing a set-up begun on the old list would overwrite whichever new event has the
+    // edited event's number.
+    openSynth("short");
+    doc->markerSetSource = 3;
+    doc->editEvent = 0;
+    scanTraceFile(*doc);
+    EXPECT_EQ(doc->markerSetSource, 0);
+}
