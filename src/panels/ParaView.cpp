@@ -52,6 +52,7 @@ void setRow(QTableWidget* list, int row, const ParaRow& r) {
 }
 
 void fill(QTableWidget* list, const std::vector<ParaRow>& rows) {
+    if (list->columnCount() < 2) return;  // before the first update there is nowhere to put them
     list->setRowCount(int(rows.size()));
     for (int i = 0; i < int(rows.size()); ++i) setRow(list, i, rows[size_t(i)]);
 }
@@ -82,7 +83,7 @@ CParaView::CParaView(CQUARLODoc& doc, int serial, QWidget* parent) : ViewWidget(
 }
 
 void CParaView::onInitialUpdate() {
-    ViewWidget::onInitialUpdate();
+    // The columns first: items set into a list without its columns are dropped.
     if (!mainColumnsBuilt_) {
         if (isMarkerPanel()) {
             buildColumns(mainList_, 120, 170);
@@ -95,9 +96,10 @@ void CParaView::onInitialUpdate() {
         buildColumns(fileList_, 130, 200);
         fileColumnsBuilt_ = true;
     }
-    fileList_->hide();
-    if (!isMarkerPanel() && tabs_->currentIndex() == 2) fileList_->show(), mainList_->hide();
-    refill();
+    const bool fileTab = !isMarkerPanel() && tabs_->currentIndex() == 2;
+    fileList_->setVisible(fileTab);
+    mainList_->setVisible(!fileTab);
+    ViewWidget::onInitialUpdate();  // an update without sender: the refill
 }
 
 void CParaView::onUpdate(DocumentView* sender, int hint) {
