@@ -60,6 +60,10 @@ void fill(QTableWidget* list, const std::vector<ParaRow>& rows) {
 
 CParaView::CParaView(CQUARLODoc& doc, int serial, QWidget* parent) : ViewWidget(doc, parent), serial_(serial) {
     setObjectName(isMarkerPanel() ? QStringLiteral("markerPanel") : QStringLiteral("parameterPanel"));
+    // The form's own font, which both lists take; the tabs set theirs below.
+    QFont f(QString::fromUtf8("宋体"));
+    f.setPointSize(10);
+    setFont(f);
     tabs_ = new QTabBar(this);
     tabs_->setObjectName(QStringLiteral("1000"));
     tabs_->setShape(QTabBar::RoundedSouth);

@@ -57,6 +57,17 @@ TEST_F(ParaViewTest, MarkerPanelListsSevenReadingsWithoutTabs) {
     EXPECT_EQ(cell(markers, 0), ab.distance);
 }
 
+TEST_F(ParaViewTest, ListsUseTheFormsFontAndTheTabsTheirOwn) {
+    for (const CParaView* v : {&markers, &params}) {
+        for (const QTableWidget* list : {v->mainList(), v->fileList()}) {
+            EXPECT_EQ(list->font().family(), QString::fromUtf8("宋体"));
+            EXPECT_EQ(list->font().pointSize(), 10);
+        }
+    }
+    EXPECT_EQ(params.tabs()->font().family(), "Arial");
+    EXPECT_EQ(params.tabs()->font().pixelSize(), 14);
+}
+
 TEST_F(ParaViewTest, MovingAMarkerRefreshesTheReadingsInPlace) {
     doc->activeMarker = 1;
     doc->markerB = doc->markerA;
