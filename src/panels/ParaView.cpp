@@ -54,6 +54,12 @@ void setRow(QTableWidget* list, int row, const ParaRow& r) {
 void fill(QTableWidget* list, const std::vector<ParaRow>& rows) {
     list->setRowCount(int(rows.size()));
     for (int i = 0; i < int(rows.size()); ++i) setRow(list, i, rows[size_t(i)]);
+    // The set widths are the least a column gets: a 40-byte ID in Chinese would otherwise
+    // be cut short with room to spare beside it.
+    for (int c = 0; c < list->columnCount(); ++c) {
+        const int need = static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(c);
+        if (list->columnWidth(c) < need) list->setColumnWidth(c, need);
+    }
 }
 
 }  // namespace
