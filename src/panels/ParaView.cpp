@@ -55,12 +55,22 @@ void fill(QTableWidget* list, const std::vector<ParaRow>& rows) {
     if (list->columnCount() < 2) return;  // before the first update there is nowhere to put them
     list->setRowCount(int(rows.size()));
     for (int i = 0; i < int(rows.size()); ++i) setRow(list, i, rows[size_t(i)]);
+    // The set widths are the least a column gets: a 40-byte ID in Chinese would otherwise
+    // be cut short with room to spare beside it.
+    for (int c = 0; c < list->columnCount(); ++c) {
+        const int need = static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(c);
+        if (list->columnWidth(c) < need) list->setColumnWidth(c, need);
+    }
 }
 
 }  // namespace
 
 CParaView::CParaView(CQUARLODoc& doc, int serial, QWidget* parent) : ViewWidget(doc, parent), serial_(serial) {
     setObjectName(isMarkerPanel() ? QStringLiteral("markerPanel") : QStringLiteral("parameterPanel"));
+    // The form's own font, which both lists take; the tabs set theirs below.
+    QFont f(QString::fromUtf8("宋体"));
+    f.setPointSize(10);
+    setFont(f);
     tabs_ = new QTabBar(this);
     tabs_->setObjectName(QStringLiteral("1000"));
     tabs_->setShape(QTabBar::RoundedSouth);

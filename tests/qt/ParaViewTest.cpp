@@ -4,6 +4,7 @@
 #include "panels/ParaView.h"
 
 #include "document/CQUARLODoc.h"
+#include "document/GbkText.h"
 #include "document/TextTable.h"
 #include "support/ScriptedPrompts.h"
 #include "support/SorBuilder.h"
@@ -57,6 +58,17 @@ TEST_F(ParaViewTest, MarkerPanelListsSevenReadingsWithoutTabs) {
     EXPECT_EQ(cell(markers, 0), ab.distance);
 }
 
+TEST_F(ParaViewTest, ListsUseTheFormsFontAndTheTabsTheirOwn) {
+    for (const CParaView* v : {&markers, &params}) {
+        for (const QTableWidget* list : {v->mainList(), v->fileList()}) {
+            EXPECT_EQ(list->font().family(), QString::fromUtf8("宋体"));
+            EXPECT_EQ(list->font().pointSize(), 10);
+        }
+    }
+    EXPECT_EQ(params.tabs()->font().family(), "Arial");
+    EXPECT_EQ(params.tabs()->font().pixelSize(), 14);
+}
+
 TEST_F(ParaViewTest, MovingAMarkerRefreshesTheReadingsInPlace) {
     doc->activeMarker = 1;
     doc->markerB = doc->markerA;
@@ -92,6 +104,18 @@ TEST_F(ParaViewTest, TabsSwapTheVisibleList) {
     const QRect list = params.mainList()->geometry();
     EXPECT_EQ(list, QRect(4, 4, params.width() - 8, params.height() - 4 - 26));
     EXPECT_GE(params.tabs()->geometry().top(), list.bottom()) << "the tabs sit below the list";
+}
+
+TEST_F(ParaViewTest, AFortyByteChineseIdIsShownWhole) {
+    setGbkField(doc->currentTrace().gen.cableId, "光缆编号测试一二三四五六七八九十甲乙丙丁", 40);
+    doc->updateAllViews(nullptr, kHintFileInfo);
+    params.tabs()->setCurrentIndex(2);
+    const QTableWidget* list = params.fileList();
+    ASSERT_EQ(cell(params, 0), "光缆编号测试一二三四五六七八九十甲乙丙丁");
+    const int textWidth = list->fontMetrics().horizontalAdvance(list->item(0, 1)->text());
+    EXPECT_GT(list->columnWidth(1), textWidth) << "not cut short";
+    EXPECT_GE(list->columnWidth(1), 200);
+    EXPECT_EQ(list->columnWidth(0), 130) << "the labels fit their set width";
 }
 
 TEST_F(ParaViewTest, ClosingEveryFileEmptiesBothPanels) {
