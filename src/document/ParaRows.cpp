@@ -6,6 +6,7 @@
 #include "document/TextTable.h"
 #include "sorfile/RangeFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -207,7 +208,7 @@ std::vector<ParaRow> fibreRows(CQUARLODoc& doc) {
     rows.push_back({text(25), measurementTimeText(t.params.dateTime)});
 
     int end = -1;
-    for (int i = 0; i < t.eventCount; ++i) {
+    for (int i = 0; i < std::min(t.eventCount, kMaxEvents); ++i) {
         if (t.events[i].endFlag == kEndFlagFibreEnd) {
             end = i;
             break;
