@@ -126,6 +126,20 @@ TEST(DropSteps, WeakSuppressedAndInconsistent)
     ASSERT_EQ(count, 3);
     EXPECT_EQ(ev[1].pointIndex, 200);
     EXPECT_EQ(ev[2].pointIndex, 400);
+    // the sign test spares no end mark: a loss with a rise goes even when marked as end,
+    // while the '+' rule for short pulses leaves the end mark alone
+    {
+        TraceEvent e2[4] = {Event(kEventStart, 0, 5), Event(kEventReflective, 100, 110),
+                            Event(kEventNonReflective, 300, 310, 4.0f)};
+        e2[1].reflectance = -50;
+        e2[2].runPeak = 0.2f;
+        e2[2].endFlag = kEndFlagFibreEnd;
+        AnalysisContext plus;
+        plus.moduleCode = '+';
+        plus.pulseWidthNs = 100;
+        EXPECT_EQ(DropInconsistentSteps(e2, 3, plus), 2);
+        EXPECT_EQ(e2[1].type, kEventReflective);
+    }
     // a step whose markers straddle the suppressed point goes when below 0.2 dB
     ev[1].loss = 0.15f;
     ev[1].markers[1] = 190;
