@@ -364,7 +364,7 @@ int MergeReflections(TraceEvent* events, int count, const float* level, const fl
     const int n = ctx.pointCount;
     const Trace lv{level, n};
     const float dx = distance[1] - distance[0];
-    const int Np = std::max(3, truncInt(ctx.pulseWidthNs / 10.0 / (static_cast<double>(dx) * 1000)));
+    const int Np = std::max(3, truncInt(ctx.pulseWidthNs / 10.0 / detail::metresPerPoint(dx)));
     for (int i = 1; i + 1 < count;) {
         TraceEvent& a = events[i];
         const TraceEvent& b = events[i + 1];

@@ -83,7 +83,7 @@ int windowFrom(float metres, float dx)
     // At least one point: a window of none would leave the difference without a mean. At
     // most 10000, what 500 m give at the finest spacing an instrument uses (5 cm); a trace
     // claiming a spacing of 0 would otherwise ask for windows of billions of points.
-    return std::clamp(truncInt(metres / (static_cast<double>(dx) * 1000)), 1, 10000);
+    return std::clamp(truncInt(metres / detail::metresPerPoint(dx)), 1, 10000);
 }
 
 }  // namespace

@@ -220,6 +220,20 @@ TEST(MergeReflections, AWeakEchoInsideThePulseJoinsTheReflection)
     EXPECT_EQ(ev[1].markers[3], 1500);
     EXPECT_EQ(ev[1].endFlag, kEndFlagFibreEnd);
     EXPECT_EQ(ev[2].pointIndex, 2000);
+
+    // 100 ns at 1 m points is 10 points: a weak echo 9 points after the window still joins,
+    // one 10 points after it does not.
+    for (const int gap : {9, 10}) {
+        TraceEvent pair[kMaxEvents] = {Event(kEventStart, 0, 5), Event(kEventReflective, 1000, 1010),
+                                       Event(kEventReflective, 1030, 1040)};
+        pair[1].reflectance = -30;
+        pair[1].markers[0] = 990;
+        pair[1].markers[3] = 1012;
+        pair[2].reflectance = -60;
+        pair[2].markers[0] = 1012 + gap;
+        pair[2].markers[4] = 1032;
+        EXPECT_EQ(MergeReflections(pair, 3, t.L(), t.D(), ctx), gap < 10 ? 2 : 3) << gap;
+    }
 }
 
 TEST(RelocateFibreEnd, TheSecondAttemptNeedsAWideReflection)
