@@ -240,9 +240,10 @@ void CloseFallingRun(StepRunList& runs, const float* D, float m1, int w, const S
     const int last = std::max(w - 1, start);
     SubRuns sub;
     if (std::fabs(m1) > 1) {
-        sub = CountSubRuns(D, 3 * proto.threshold, start, last);
+        // The sub-runs are counted over the whole run, its last point w - 1 included.
+        sub = CountSubRuns(D, 3 * proto.threshold, start, last + 1);
         if (sub.count == 1)
-            sub = CountSubRuns(D, 0.6f, start, last);
+            sub = CountSubRuns(D, 0.6f, start, last + 1);
     }
     int from = start;
     if (sub.count == 2) {

@@ -200,6 +200,17 @@ TEST(StepRuns, TwoDipsSplitOneDrop)
     EXPECT_EQ(one->count, 1);
     // An open sub-run at the end is not counted.
     EXPECT_EQ(CountSubRuns(D.data(), 0.3f, 10, 30).count, 1);
+
+    // The run's last point counts: a second dip that climbs back above -3T only at w - 1
+    // still splits the drop.
+    std::vector<float> late(D);
+    for (int i = 28; i < 39; ++i) late[static_cast<size_t>(i)] = -0.8f;
+    auto split = std::make_unique<StepRunList>();
+    split->runs[0].start = 10;
+    CloseFallingRun(*split, late.data(), -1.3f, 40, proto);
+    ASSERT_EQ(split->count, 2);
+    EXPECT_EQ(split->runs[1].start, 28);
+    EXPECT_EQ(split->runs[1].end, 39);
 }
 
 namespace {
