@@ -97,7 +97,9 @@ int GapLength(int pulseWidthNs, int dataSpacing)
     // is bounded by the trace length in DetectEvents.
     const int64_t divisor = std::max<int64_t>(int64_t{dataSpacing} * 2 / 10000, 1);
     const int64_t numerator = int64_t{pulseWidthNs} * 15;
-    return truncInt(std::floor(static_cast<double>(numerator / divisor) + 0.5));
+    // Only the spacing term is an integer division; the quotient keeps its fraction so
+    // that L rounds to the nearest point.
+    return truncInt(std::floor(static_cast<double>(numerator) / static_cast<double>(divisor) + 0.5));
 }
 
 int AssembleEvents(const float* distance, int pointCount, const ReflectiveCandidate* cand, int candidateCount,

@@ -19,6 +19,11 @@ inline int truncInt(double v)
     return static_cast<int>(v);
 }
 
+// The point spacing in metres, multiplied in single precision as the spacing is stored:
+// 0.001f km gives 1 m, where widening to double first gives 1.00000005 m and a length of
+// 100 m truncates to 99 points instead of 100.
+inline double metresPerPoint(float dxKm) { return static_cast<double>(dxKm * 1000.0f); }
+
 // A view of one of the run's arrays that reads the nearest point for an index outside.
 struct Trace {
     const float* v;

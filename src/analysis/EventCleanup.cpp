@@ -265,10 +265,11 @@ int DropInconsistentSteps(TraceEvent* events, int count, const AnalysisContext& 
                      std::fabs(ev.loss) < (2.0f / 3.0f) * std::fabs(ev.runPeak));
         });
     }
-    // A drop of the difference with a gain, or a rise with a loss, is no step.
+    // A drop of the difference with a gain, or a rise with a loss, is no step; this holds
+    // for a step marked as the end too.
     return compact(events, count, [](TraceEvent* e, int i, int) {
         const TraceEvent& ev = e[i];
-        if (i == 0 || !isStep(ev) || isEnd(ev)) return true;
+        if (i == 0 || !isStep(ev)) return true;
         return !((ev.runPeak < 0 && ev.loss < 0) || (ev.runPeak > 0 && ev.loss > 0));
     });
 }
@@ -363,7 +364,7 @@ int MergeReflections(TraceEvent* events, int count, const float* level, const fl
     const int n = ctx.pointCount;
     const Trace lv{level, n};
     const float dx = distance[1] - distance[0];
-    const int Np = std::max(3, truncInt(ctx.pulseWidthNs / 10.0 / (static_cast<double>(dx) * 1000)));
+    const int Np = std::max(3, truncInt(ctx.pulseWidthNs / 10.0 / detail::metresPerPoint(dx)));
     for (int i = 1; i + 1 < count;) {
         TraceEvent& a = events[i];
         const TraceEvent& b = events[i + 1];

@@ -140,7 +140,7 @@ int FindReflectiveCandidates(float* levelCopy, float* plainCopy, float* slopeWor
     // 1. A smoothed copy for the noise test of step 10.
     std::copy(levelCopy, levelCopy + n, plainCopy);
     SmoothRepeated(plainCopy, 0, n - 1, 5, 21);
-    const int S = truncInt(P * 1.2 / (static_cast<double>(dx) * 10000));
+    const int S = truncInt(P * 1.2 / static_cast<double>(dx * 10000.0f));
     if (progress)
         progress(100, 52);
 
@@ -389,7 +389,7 @@ void FindCandidateEnds(const float* levelCopy, const float* distance, Reflective
             continue;
         }
         // b.
-        int q = std::max(truncInt(c.start + P * 1.5 / 10 / (static_cast<double>(dx) * 1000)), c.peak + 1);
+        int q = std::max(truncInt(c.start + P * 1.5 / 10 / detail::metresPerPoint(dx)), c.peak + 1);
         q = std::min(q, nextStart);
         const float rise = lv[c.peak] - lv[c.start];
         const bool doubled = i > 0 && P >= 30 && P <= 300 && dx < 0.0007f && rise > 8;
@@ -420,7 +420,7 @@ void FindCandidateEnds(const float* levelCopy, const float* distance, Reflective
                 hi = std::max(hi, lv[j]);
             }
             if (i > 0 && rise > 10)
-                w = std::max(w, truncInt(P / 10.0 / (static_cast<double>(dx) * 1000) * 3));
+                w = std::max(w, truncInt(P / 10.0 / detail::metresPerPoint(dx) * 3));
             w = std::min(w, n);
             // g.
             const float above = lv[q] - U;

@@ -83,7 +83,7 @@ int windowFrom(float metres, float dx)
     // At least one point: a window of none would leave the difference without a mean. At
     // most 10000, what 500 m give at the finest spacing an instrument uses (5 cm); a trace
     // claiming a spacing of 0 would otherwise ask for windows of billions of points.
-    return std::clamp(truncInt(metres / (static_cast<double>(dx) * 1000)), 1, 10000);
+    return std::clamp(truncInt(metres / detail::metresPerPoint(dx)), 1, 10000);
 }
 
 }  // namespace
@@ -240,9 +240,10 @@ void CloseFallingRun(StepRunList& runs, const float* D, float m1, int w, const S
     const int last = std::max(w - 1, start);
     SubRuns sub;
     if (std::fabs(m1) > 1) {
-        sub = CountSubRuns(D, 3 * proto.threshold, start, last);
+        // The sub-runs are counted over the whole run, its last point w - 1 included.
+        sub = CountSubRuns(D, 3 * proto.threshold, start, last + 1);
         if (sub.count == 1)
-            sub = CountSubRuns(D, 0.6f, start, last);
+            sub = CountSubRuns(D, 0.6f, start, last + 1);
     }
     int from = start;
     if (sub.count == 2) {

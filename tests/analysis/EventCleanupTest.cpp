@@ -126,6 +126,20 @@ TEST(DropSteps, WeakSuppressedAndInconsistent)
     ASSERT_EQ(count, 3);
     EXPECT_EQ(ev[1].pointIndex, 200);
     EXPECT_EQ(ev[2].pointIndex, 400);
+    // the sign test spares no end mark: a loss with a rise goes even when marked as end,
+    // while the '+' rule for short pulses leaves the end mark alone
+    {
+        TraceEvent e2[4] = {Event(kEventStart, 0, 5), Event(kEventReflective, 100, 110),
+                            Event(kEventNonReflective, 300, 310, 4.0f)};
+        e2[1].reflectance = -50;
+        e2[2].runPeak = 0.2f;
+        e2[2].endFlag = kEndFlagFibreEnd;
+        AnalysisContext plus;
+        plus.moduleCode = '+';
+        plus.pulseWidthNs = 100;
+        EXPECT_EQ(DropInconsistentSteps(e2, 3, plus), 2);
+        EXPECT_EQ(e2[1].type, kEventReflective);
+    }
     // a step whose markers straddle the suppressed point goes when below 0.2 dB
     ev[1].loss = 0.15f;
     ev[1].markers[1] = 190;
@@ -206,6 +220,20 @@ TEST(MergeReflections, AWeakEchoInsideThePulseJoinsTheReflection)
     EXPECT_EQ(ev[1].markers[3], 1500);
     EXPECT_EQ(ev[1].endFlag, kEndFlagFibreEnd);
     EXPECT_EQ(ev[2].pointIndex, 2000);
+
+    // 100 ns at 1 m points is 10 points: a weak echo 9 points after the window still joins,
+    // one 10 points after it does not.
+    for (const int gap : {9, 10}) {
+        TraceEvent pair[kMaxEvents] = {Event(kEventStart, 0, 5), Event(kEventReflective, 1000, 1010),
+                                       Event(kEventReflective, 1030, 1040)};
+        pair[1].reflectance = -30;
+        pair[1].markers[0] = 990;
+        pair[1].markers[3] = 1012;
+        pair[2].reflectance = -60;
+        pair[2].markers[0] = 1012 + gap;
+        pair[2].markers[4] = 1032;
+        EXPECT_EQ(MergeReflections(pair, 3, t.L(), t.D(), ctx), gap < 10 ? 2 : 3) << gap;
+    }
 }
 
 TEST(RelocateFibreEnd, TheSecondAttemptNeedsAWideReflection)

@@ -53,8 +53,10 @@ TEST(DetectorLevels, GapLengthDividesInIntegersFirst)
     struct Case {
         int pulse, spacing, want;
     } cases[] = {
-        {100, 50000, 150},  // 1500 / 10
-        {10, 70000, 10},    // 150 / 14 = 10 in integers, then floor(10 + 0.5)
+        {100, 50000, 150},    // 1500 / 10
+        {10, 70000, 11},      // divisor 14 in integers, then floor(150 / 14 + 0.5) = floor(11.21)
+        {100, 1000000, 8},    // 1 m points: 1500 / 200 = 7.5 rounds up to 8
+        {100, 1010000, 7},    // divisor 202: 7.43 rounds down
         {1000, 100000, 750},
         {0, 50000, 0},
         {100, 4999, 1500},  // divisor 0 is held at 1

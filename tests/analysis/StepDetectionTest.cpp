@@ -71,6 +71,8 @@ TEST(StepTables, ThresholdsByModuleNoiseAndSpacing)
         {'+', 0, 1000, 0.22, 0.0012f, 800, 0.12f, 58, 40, 500},
         {'+', 0, 1000, 0.9, 0.0012f, 800, 1.0f, 8, 40, 500},
         {'1', 0, 1000, 0.005, 0.0012f, 800, 0.018f, 83, 40, 30},
+        {'1', 0, 1000, 0.005, 0.001f, 800, 0.018f, 100, 40, 30},    // 1 m points: 100 m is 100
+        {'7', 0, 1000, 0.1, 0.002f, 800, 0.08f, 100, 40, 30},       // 2 m points: 200 m is 100
         {'1', 0, 1000, 0.1, 0.0012f, 800, 0.15f, 41, 40, 30},
         {'7', 0, 1000, 0.003, 0.0012f, 800, 0.025f, 83, 40, 30},
         {'7', 0, 1000, 0.6, 0.0012f, 800, 0.3f, 166, 40, 30},
@@ -198,6 +200,17 @@ TEST(StepRuns, TwoDipsSplitOneDrop)
     EXPECT_EQ(one->count, 1);
     // An open sub-run at the end is not counted.
     EXPECT_EQ(CountSubRuns(D.data(), 0.3f, 10, 30).count, 1);
+
+    // The run's last point counts: a second dip that climbs back above -3T only at w - 1
+    // still splits the drop.
+    std::vector<float> late(D);
+    for (int i = 28; i < 39; ++i) late[static_cast<size_t>(i)] = -0.8f;
+    auto split = std::make_unique<StepRunList>();
+    split->runs[0].start = 10;
+    CloseFallingRun(*split, late.data(), -1.3f, 40, proto);
+    ASSERT_EQ(split->count, 2);
+    EXPECT_EQ(split->runs[1].start, 28);
+    EXPECT_EQ(split->runs[1].end, 39);
 }
 
 namespace {
@@ -255,7 +268,7 @@ TEST(DetectSteps, DropsAndRisesInTheMiddleOfAGap)
         ASSERT_EQ(g.runs->count, c.runs);
         if (c.runs == 0) continue;
         const StepRun& r = g.runs->runs[0];
-        // the 69-point windows see the step from about 70 points before it to 70 after
+        // the 70-point windows (70 m at 1 m points) see the step from about 70 points before it to 70 after
         EXPECT_LE(r.start, 1500);
         EXPECT_GE(r.start, 1400);
         EXPECT_GE(r.end, 1500);
@@ -267,7 +280,7 @@ TEST(DetectSteps, DropsAndRisesInTheMiddleOfAGap)
         // first and last point, window, L, median half-width
         EXPECT_EQ(g.log[0], 5);
         const int first[] = {g.log[1], g.log[2], g.log[3], g.log[4], g.log[5]};
-        EXPECT_EQ(std::vector<int>(first, first + 5), (std::vector<int>{0, 499, 69, 8, 40}));
+        EXPECT_EQ(std::vector<int>(first, first + 5), (std::vector<int>{0, 499, 70, 8, 40}));
         EXPECT_EQ(g.log[1 + 5 * 4], 2000);
         EXPECT_EQ(g.log[2 + 5 * 4], 2999);
         StepCandidate cand[kStepRunRoom];
