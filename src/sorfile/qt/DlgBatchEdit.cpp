@@ -2,6 +2,7 @@
 
 #include "document/TextTable.h"
 #include "platform/QtPrompts.h"
+#include "sorfile/qt/DialogButtons.h"
 #include "sorfile/qt/FifleGenParaDlg.h"
 #include "sorfile/qt/GbkLimitValidator.h"
 
@@ -80,18 +81,9 @@ CDlgBatchEdit::CDlgBatchEdit(QWidget* parent) : QDialog(parent) {
     auto* clear = new QPushButton(text(94), this);
     clear->setObjectName("1044");
     connect(clear, &QPushButton::clicked, this, &CDlgBatchEdit::clearAll);
-    auto* ok = new QPushButton(text(73), this);
-    ok->setObjectName("1");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(text(74), this);
-    cancel->setObjectName("2");
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(clear);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    okCancelRow(this, buttons);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

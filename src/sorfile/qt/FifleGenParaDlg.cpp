@@ -2,6 +2,7 @@
 
 #include "document/TextTable.h"
 #include "platform/QtPrompts.h"
+#include "sorfile/qt/DialogButtons.h"
 #include "sorfile/qt/GbkLimitValidator.h"
 
 #include <QComboBox>
@@ -81,17 +82,7 @@ CFifleGenParaDlg::CFifleGenParaDlg(QWidget* parent) : QDialog(parent) {
     grid->addWidget(fiberType_, r, 1);
     grid->setColumnStretch(1, 1);
 
-    auto* ok = new QPushButton(text(73), this);
-    ok->setObjectName("1");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(text(74), this);
-    cancel->setObjectName("2");
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    auto* buttons = okCancelRow(this, new QHBoxLayout);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
