@@ -3,7 +3,6 @@
 #include "display/GraphWindow.h"
 #include "display/MarkerModes.h"
 #include "document/DocumentCommands.h"
-#include "document/MarkerDialogs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -239,10 +238,8 @@ void GraphInteraction::doubleClick(int x, int y) {
 }
 
 void GraphInteraction::makeCurrent(int s) {
-    if (s < 0 || s >= kMaxSlots || s == doc_.currentSlot || !doc_.slots[s].inUse) return;
-    doc_.MapMarkersToTrace(s);
-    doc_.currentSlot = s;
-    cancelEventSetup(doc_);  // the set-up belonged to the other trace
+    // The document cancels an event set-up: it belonged to the other trace.
+    if (!doc_.makeTraceCurrent(s)) return;
     doc_.updateCaptions();
     tracesChanged();
     doc_.updateAllViews(nullptr, kHintTracesChanged);

@@ -120,8 +120,7 @@ bool closeCurrent(CQUARLODoc& doc) {
         while (!doc.slots[next].inUse) ++next;
         // The markers must stay on the new current trace; the closed slot still holds its
         // points for the mapping.
-        doc.MapMarkersToTrace(next);
-        doc.currentSlot = next;
+        doc.makeTraceCurrent(next);
     }
     doc.updateCaptions();
     doc.updateAllViews(nullptr, kHintTracesChanged);
