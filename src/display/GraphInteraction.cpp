@@ -200,15 +200,11 @@ void GraphInteraction::release(int x, int y) {
     (void)x;
     state.markerDrag = false;
     doc_.pointerDown = 0;
-    const int W = host_.clientWidth(), H = host_.clientHeight();
+    const int H = host_.clientHeight();
     const bool open = doc_.openCount > 0;
     if (state.zoomDrag) {
-        if (open && !(state.pressPoint == state.lastPoint)) {
-            if (zoomToRect(doc_, state.pressPoint.x, state.pressPoint.y, state.lastPoint.x, state.lastPoint.y, W, H))
-                host_.windowChanged();
-            host_.invalidate();
-            hint(kHintRedraw);
-        }
+        if (open && !(state.pressPoint == state.lastPoint))
+            zoomTo(state.pressPoint.x, state.pressPoint.y, state.lastPoint.x, state.lastPoint.y);
         state.zoomDrag = false;
     }
     if (state.offsetDrag) {
@@ -229,6 +225,12 @@ void GraphInteraction::release(int x, int y) {
         host_.invalidate();
         hint(kHintRedraw);
     }
+}
+
+void GraphInteraction::zoomTo(int left, int top, int right, int bottom) {
+    if (zoomToRect(doc_, left, top, right, bottom, host_.clientWidth(), host_.clientHeight())) host_.windowChanged();
+    host_.invalidate();
+    hint(kHintRedraw);
 }
 
 void GraphInteraction::doubleClick(int x, int y) {

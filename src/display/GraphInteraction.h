@@ -76,6 +76,9 @@ public:
     void release(int x, int y);
     void doubleClick(int x, int y);
     void key(GraphKey k);
+    // Zooms to a rectangle of client pixels (any corner order), then repaints and tells the
+    // other views whether or not the window changed.
+    void zoomTo(int left, int top, int right, int bottom);
 
     // The open trace drawn under (x, y): the lowest-numbered match, or the highest; -1 none.
     int pickTraceAt(int x, int y, bool highest) const;

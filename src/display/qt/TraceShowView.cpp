@@ -5,7 +5,6 @@
 #include "display/MarkerOverlay.h"
 #include "document/DocumentCommands.h"
 #include "document/TextTable.h"
-#include "document/DocumentCommands.h"
 #include "platform/QtCanvas.h"
 #include "platform/QtPrompts.h"
 
@@ -261,9 +260,7 @@ bool CTraceShowView::runCommand(int id) {
 }
 
 void CTraceShowView::zoomToRect(int left, int top, int right, int bottom) {
-    if (fv::zoomToRect(doc_, left, top, right, bottom, area_->width(), area_->height())) syncScrollBars();
-    area_->update();
-    doc_.updateAllViews(this, kHintRedraw);
+    interaction_.zoomTo(left, top, right, bottom);
 }
 
 bool CTraceShowView::handlesCommand(int id) const {
