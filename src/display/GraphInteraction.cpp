@@ -109,10 +109,7 @@ void GraphInteraction::press(int x, int y) {
         state.grabOffsetX = grab;
         if (taken != doc_.activeMarker) {
             doc_.activeMarker = taken;
-            if (state.lockAB) {
-                state.lockedMarkers[0] = doc_.markerA;
-                state.lockedMarkers[1] = doc_.markerB;
-            }
+            relock();
             host_.invalidate();
             hint(kHintRedraw);
         }
@@ -142,12 +139,7 @@ void GraphInteraction::moveMarkerTo(int x) {
     const int oldA = doc_.markerA, oldB = doc_.markerB;
     const int before = *pos[active];
     *pos[active] = std::clamp(roundedPixel(u), 0, n - 1);
-    if (state.lockAB) {
-        const long moved = long(*pos[active]) - before;
-        state.lockedMarkers[other] =
-            int(std::clamp<long>(state.lockedMarkers[other] + moved, -kLockedLimit, kLockedLimit));
-        *pos[other] = std::clamp(state.lockedMarkers[other], 0, n - 1);
-    }
+    if (state.lockAB) followLocked(other, long(*pos[active]) - before, n);
     shiftMarkerSets(doc_, 0, doc_.markerA - oldA);
     shiftMarkerSets(doc_, 1, doc_.markerB - oldB);
     host_.invalidate();
@@ -262,12 +254,8 @@ void GraphInteraction::key(GraphKey k) {
         if (dir < 0 && a > 0) a = std::max(a - step, 0);
         if (dir > 0 && a < n - 1) a = std::min(a + step, n - 1);
         a = std::clamp(a, 0, n - 1);
-        if (state.lockAB) {
-            // The other marker moves even when the active one stood at the end.
-            state.lockedMarkers[other] =
-                int(std::clamp<long>(long(state.lockedMarkers[other]) + dir * step, -kLockedLimit, kLockedLimit));
-            *pos[other] = std::clamp(state.lockedMarkers[other], 0, n - 1);
-        }
+        // The other marker moves even when the active one stood at the end.
+        if (state.lockAB) followLocked(other, long(dir) * step, n);
     }
     host_.invalidate();
     hint(kHintRedraw);
@@ -356,10 +344,7 @@ bool GraphInteraction::runCommand(int id) {
         case kCmdLockMarkers:
             if (!open) return true;
             state.lockAB = !state.lockAB;
-            if (state.lockAB) {
-                state.lockedMarkers[0] = doc_.markerA;
-                state.lockedMarkers[1] = doc_.markerB;
-            }
+            relock();
             return true;
         case kCmdClearCurrentOffset:
             if (!open) return true;
@@ -390,11 +375,18 @@ bool GraphInteraction::runCommand(int id) {
     }
 }
 
-void GraphInteraction::tracesChanged() {
+void GraphInteraction::tracesChanged() { relock(); }
+
+void GraphInteraction::relock() {
     if (state.lockAB) {
         state.lockedMarkers[0] = doc_.markerA;
         state.lockedMarkers[1] = doc_.markerB;
     }
+}
+
+void GraphInteraction::followLocked(int other, long moved, int n) {
+    state.lockedMarkers[other] = int(std::clamp<long>(state.lockedMarkers[other] + moved, -kLockedLimit, kLockedLimit));
+    (other == 0 ? doc_.markerA : doc_.markerB) = std::clamp(state.lockedMarkers[other], 0, n - 1);
 }
 
 void GraphInteraction::endDrags() {

@@ -104,6 +104,11 @@ private:
     void hint(int h) { doc_.updateAllViews(self_, h); }
     void moveMarkerTo(int x);
     void hover(int x, int y);
+    // A locked pair takes its spacing from where the markers stand now.
+    void relock();
+    // The locked marker `other` follows a move of the active one by `moved` points, held
+    // onto the n points of the trace while its locked position may run outside.
+    void followLocked(int other, long moved, int n);
 
     CQUARLODoc& doc_;
     GraphHost& host_;
