@@ -135,7 +135,7 @@ MarkerReadings markerReadings(const CQUARLODoc& doc) {
     if (doc.openCount <= 0) return r;
     const TraceSlot& t = doc.currentTrace();
     if (points(t) < 1) return r;
-    const int m = onTrace(t, doc.activeMarker == 0 ? doc.markerA : doc.markerB);
+    const int m = activeMarkerPoints(doc).m;
     const float x = t.distance[m];
     r.between = twoPointReadings(t, doc.markerA, doc.markerB);
     r.cumulativeLoss = cumulativeLossAt(t, m);

@@ -15,7 +15,6 @@ namespace {
 
 int pointCountOf(const TraceSlot& t) { return std::clamp(t.pointCount, 0, kMaxPoints); }
 int activeIndex(const CQUARLODoc& doc) { return doc.activeMarker == 0 ? 0 : 1; }
-int activePosition(const CQUARLODoc& doc) { return activeIndex(doc) == 0 ? doc.markerA : doc.markerB; }
 
 }  // namespace
 
@@ -70,7 +69,7 @@ void dragAuxiliaryPoint(CQUARLODoc& doc, MarkerViewState& s, double u) {
     if (doc.openCount <= 0 || n < 1) return;
     const int a = activeIndex(doc);
     int* P = doc.markerSets[a];
-    const int M = std::clamp(activePosition(doc), 0, n - 1);
+    const int M = activeMarkerPoints(doc).m;
     const int held = std::clamp(int(s.selectedHandle), 0, 4);
     const int delta = truncatedPixel(u - P[held]);
     int h = held;

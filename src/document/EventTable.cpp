@@ -151,11 +151,10 @@ int nearestEventRow(const TraceSlot& slot, double distanceKm) {
 
 int& activeMarkerPoint(CQUARLODoc& doc) { return doc.activeMarker == 0 ? doc.markerA : doc.markerB; }
 
-int rowNearestActiveMarker(CQUARLODoc& doc) {
+int rowNearestActiveMarker(const CQUARLODoc& doc) {
     const TraceSlot& t = doc.currentTrace();
     if (t.pointCount <= 0) return 0;
-    const int m = std::clamp(activeMarkerPoint(doc), 0, t.pointCount - 1);
-    return nearestEventRow(t, t.distance[m]);
+    return nearestEventRow(t, t.distance[activeMarkerPoints(doc).m]);
 }
 
 void TakeEventMarkers(CQUARLODoc& doc, int e) {

@@ -47,7 +47,7 @@ int nearestEventRow(const TraceSlot& slot, double distanceKm);
 // The point of the active marker (A or B) on the current trace.
 int& activeMarkerPoint(CQUARLODoc& doc);
 // The row the table selects after an update: nearest to the active marker.
-int rowNearestActiveMarker(CQUARLODoc& doc);
+int rowNearestActiveMarker(const CQUARLODoc& doc);
 
 // Copies event e's auxiliary points into the active marker's set (for a non-reflective
 // event the fifth point lies 50 points past the second) and saves the sets.
