@@ -41,13 +41,13 @@ std::string abDistanceText(double d, int unit) {
     if (!std::isfinite(d)) return kNoValue;
     switch (unit) {
     case 1: {
-        const double f = d * kMilesPerKm * kFeetPerMile;
+        const double f = kmToFeet(d);
         if (f < 1) return format("%1.1f %s", f * 12, "in");
         if (f > 1000) return format("%1.4f %s", f / 1000, "kft");
         return format("%1.2f %s", f, "ft");
     }
     case 2: {
-        const double m = d * kMilesPerKm;
+        const double m = kmToMiles(d);
         if (m > 0.1) return format("%1.4f %s", m, "mi");
         const double yards = m * 1760;
         if (yards > 1) return format("%1.2f %s", yards, "yd");
@@ -127,11 +127,11 @@ std::string sampleDistanceText(double s, int unit) {
     if (!std::isfinite(s)) return kNoValue;
     switch (unit) {
     case 1: {
-        const double feet = s * kMilesPerKm * kFeetPerMile;
+        const double feet = kmToFeet(s);
         return feet >= 1 ? format("%1.2f ft", feet) : format("%1.1f in", feet * 12);
     }
     case 2: {
-        const double yards = s * kMilesPerKm * 1760;
+        const double yards = kmToMiles(s) * 1760;
         return yards >= 1 ? format("%1.2f yd", yards) : format("%1.1f in", yards * 36);
     }
     default: {
@@ -147,12 +147,12 @@ std::string totalLengthText(double L, int unit) {
     if (!std::isfinite(L)) return kNoTotal;
     switch (unit) {
     case 1: {
-        const double f = L * kMilesPerKm * kFeetPerMile;
+        const double f = kmToFeet(L);
         if (f >= 1) return f > 1000 ? format("%3.3f kft", f / 1000) : format("%3.2f ft", f);
         return f * 12 >= 0.1 ? format("%1.1f in", f * 12) : std::string("0.00ft");
     }
     case 2: {
-        const double m = L * kMilesPerKm;
+        const double m = kmToMiles(L);
         if (m > 0.1) return format("%3.3f mi", m);
         const double yards = m * 1760;
         if (yards > 1) return format("%3.2f %s", yards, "yd");
