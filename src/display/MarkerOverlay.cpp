@@ -52,21 +52,21 @@ std::string markerDistanceText(int unit, double d, double r) {
     return format("%1.4f km", d);
 }
 
-int markerPixelRounded(const CQUARLODoc& doc, int p) {
+namespace {
+
+// Pixel of point p of the current trace held onto it, before rounding; 0 without points.
+double markerPixel(const CQUARLODoc& doc, int p) {
     const TraceSlot& t = doc.currentTrace();
     const int n = pointCountOf(t);
     if (n < 1) return 0;
     p = std::clamp(p, 0, n - 1);
-    return roundedPixel((double(t.distance[p]) - doc.viewStartKm) * t.pixelsPerKm);
+    return (double(t.distance[p]) - doc.viewStartKm) * t.pixelsPerKm;
 }
 
-int markerPixelTruncated(const CQUARLODoc& doc, int p) {
-    const TraceSlot& t = doc.currentTrace();
-    const int n = pointCountOf(t);
-    if (n < 1) return 0;
-    p = std::clamp(p, 0, n - 1);
-    return truncatedPixel((double(t.distance[p]) - doc.viewStartKm) * t.pixelsPerKm);
-}
+}  // namespace
+
+int markerPixelRounded(const CQUARLODoc& doc, int p) { return roundedPixel(markerPixel(doc, p)); }
+int markerPixelTruncated(const CQUARLODoc& doc, int p) { return truncatedPixel(markerPixel(doc, p)); }
 
 void drawMarkers(const CQUARLODoc& doc, MarkerViewState& s, Canvas& canvas, int W, int H) {
     const TraceSlot& t = doc.currentTrace();
@@ -164,7 +164,7 @@ void drawAuxiliaryPoints(const CQUARLODoc& doc, MarkerViewState& s, Canvas& canv
     if (pointCountOf(t) < 1) return;
     const ActiveMarkerPoints a = activeMarkerPoints(doc);
 
-    auto px = [&](int p) { return bounded(truncatedPixel((double(t.distance[p]) - doc.viewStartKm) * t.pixelsPerKm)); };
+    auto px = [&](int p) { return bounded(markerPixelTruncated(doc, p)); };
     auto py = [&](double v) {
         return bounded(H - truncatedPixel((v - t.levelFloor - doc.viewStartDb + double(t.verticalOffset)) * t.pixelsPerDb));
     };
