@@ -122,8 +122,8 @@ void CEventView::onUpdate(DocumentView* sender, int hint) {
     ViewWidget::onUpdate(sender, hint);
     if (!sender && hint != kHintLengthUnit) buildColumns();
     if (!sender && hint == kHintLengthUnit) rewriteUnitHeaders();
-    if (!sender || hint == kHintTracesChanged) model_->fill(doc_.openCount ? &doc_ : nullptr);
-    if (doc_.openCount != 0) selectNearestRow();
+    if (!sender || hint == kHintTracesChanged) refillRows();
+    else if (doc_.openCount != 0) selectNearestRow();
 }
 
 void CEventView::refillRows() {
