@@ -64,18 +64,22 @@ QImage CTraceFullView::composeFrame() {
         drawOverviewTrace(doc_, layer, w, h);
         ++traceLayerRedraws_;
     }
-    QImage frame(std::max(W, 1), std::max(H, 1), QImage::Format_RGB32);
-    frame.fill(Qt::white);
+    // The frame is kept between paints: a drag repaints it once per pointer move.
+    const QSize size(std::max(W, 1), std::max(H, 1));
+    if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGB32);
+    // Only what the layer does not cover needs the background.
+    if (w < size.width() || h < size.height()) frame_.fill(Qt::white);
     {
-        QPainter p(&frame);
+        QPainter p(&frame_);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, traceLayer_, 0, 0, w, h);
     }
     {
         // The canvas finishes its drawing when it goes, before the frame is handed out.
-        QtCanvas canvas(frame);
+        QtCanvas canvas(frame_);
         drawOverviewOverlay(doc_, canvas, W, H, state_);
     }
-    return frame;
+    return frame_;
 }
 
 void CTraceFullView::paintEvent(QPaintEvent*) {

@@ -18,7 +18,8 @@ public:
     void onInitialUpdate() override;
     void onUpdate(DocumentView* sender, int hint) override;
 
-    // One frame of the view as the next paint would show it.
+    // One frame of the view as the next paint would show it. A copy kept is detached by
+    // the next compose.
     QImage composeFrame();
 
     const OverviewInteraction& interaction() const { return state_; }
@@ -42,6 +43,7 @@ private:
 
     OverviewInteraction state_;
     QImage traceLayer_;
+    QImage frame_;
     int traceLayerRedraws_ = 0;
 };
 
