@@ -230,8 +230,7 @@ void CFileTeam::stepCurrent(bool forward) {
 }
 
 void CFileTeam::onlyCurrentChanged() {
-    showCurrentOnly_ = onlyCurrentBox_->isChecked();
-    doc_.onlyCurrent = showCurrentOnly_ ? 1 : 0;
+    doc_.onlyCurrent = onlyCurrentBox_->isChecked() ? 1 : 0;
     doc_.updateAllViews(this, kHintTracesChanged);
 }
 
@@ -305,15 +304,12 @@ void CFileTeam::resizeEvent(QResizeEvent* event) {
     ViewWidget::resizeEvent(event);
     layoutControls();
     // The buttons show their arrows instead of their texts (kept as tips) from the first resize on.
-    if (!prevIconSet_) {
+    if (!arrowsShown_) {
         previous_->setIcon(arrowIcon(true));
         previous_->setText(QString());
-        prevIconSet_ = true;
-    }
-    if (!nextIconSet_) {
         next_->setIcon(arrowIcon(false));
         next_->setText(QString());
-        nextIconSet_ = true;
+        arrowsShown_ = true;
     }
 }
 

@@ -107,8 +107,7 @@ private:
     QList<QIcon> icons_;
     QTreeWidgetItem* currentItem_ = nullptr;
     int currentIndex_ = 0;
-    bool showCurrentOnly_ = false;
-    bool prevIconSet_ = false, nextIconSet_ = false;
+    bool arrowsShown_ = false;
 };
 
 }  // namespace fv
