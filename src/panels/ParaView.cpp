@@ -94,17 +94,14 @@ CParaView::CParaView(CQUARLODoc& doc, int serial, QWidget* parent) : ViewWidget(
 
 void CParaView::onInitialUpdate() {
     // The columns first: items set into a list without its columns are dropped.
-    if (!mainColumnsBuilt_) {
+    if (!columnsBuilt_) {
         if (isMarkerPanel()) {
             buildColumns(mainList_, 120, 170);
         } else {
             buildColumns(mainList_, 130, 200);
         }
-        mainColumnsBuilt_ = true;
-    }
-    if (!fileColumnsBuilt_) {
         buildColumns(fileList_, 130, 200);
-        fileColumnsBuilt_ = true;
+        columnsBuilt_ = true;
     }
     const bool fileTab = !isMarkerPanel() && tabs_->currentIndex() == 2;
     fileList_->setVisible(fileTab);

@@ -41,7 +41,7 @@ private:
     QTabBar* tabs_ = nullptr;
     QTableWidget* mainList_ = nullptr;
     QTableWidget* fileList_ = nullptr;
-    bool mainColumnsBuilt_ = false, fileColumnsBuilt_ = false;
+    bool columnsBuilt_ = false;  // both lists
 };
 
 }  // namespace fv
