@@ -84,10 +84,12 @@ float nearestEventReflectance(const TraceSlot& slot, float xKm, bool* found) {
     return slot.events[e].reflectance;
 }
 
+int activeMarkerIndex(const CQUARLODoc& doc) { return doc.activeMarker == 0 ? 0 : 1; }
+
 ActiveMarkerPoints activeMarkerPoints(const CQUARLODoc& doc) {
     const TraceSlot& t = doc.currentTrace();
     ActiveMarkerPoints r;
-    const int which = doc.activeMarker == 0 ? 0 : 1;
+    const int which = activeMarkerIndex(doc);
     r.m = onTrace(t, which == 0 ? doc.markerA : doc.markerB);
     for (int i = 0; i < 5; ++i) r.p[i] = onTrace(t, doc.markerSets[which][i]);
     return r;

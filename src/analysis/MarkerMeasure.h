@@ -35,6 +35,8 @@ int nearestEventByDistance(const TraceSlot& slot, float xKm);
 float nearestEventLoss(const TraceSlot& slot, float xKm, bool* found = nullptr);
 float nearestEventReflectance(const TraceSlot& slot, float xKm, bool* found = nullptr);
 
+// Which marker is active: 0 for A, 1 for B.
+int activeMarkerIndex(const CQUARLODoc& doc);
 // The active marker's point and its five auxiliary points, all clamped onto the current
 // trace, so that nothing reads outside the trace whatever the sets hold.
 struct ActiveMarkerPoints {

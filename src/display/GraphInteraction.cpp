@@ -1,5 +1,6 @@
 #include "display/GraphInteraction.h"
 
+#include "analysis/MarkerMeasure.h"
 #include "display/GraphWindow.h"
 #include "display/MarkerModes.h"
 #include "document/DocumentCommands.h"
@@ -134,7 +135,7 @@ void GraphInteraction::moveMarkerTo(int x) {
     const int n = pointCountOf(t);
     const double u = pointUnder(doc_, x);
     if (n < 1 || !std::isfinite(u)) return;
-    const int active = doc_.activeMarker == 0 ? 0 : 1, other = 1 - active;
+    const int active = activeMarkerIndex(doc_), other = 1 - active;
     int* pos[2] = {&doc_.markerA, &doc_.markerB};
     const int oldA = doc_.markerA, oldB = doc_.markerB;
     const int before = *pos[active];
@@ -155,7 +156,7 @@ void GraphInteraction::move(int x, int y) {
     const long lineX = long(x) + state.grabOffsetX;
     x = std::clamp(x, 0, std::max(W, 0));
     if (state.markerDrag) {
-        const int active = doc_.activeMarker == 0 ? 0 : 1;
+        const int active = activeMarkerIndex(doc_);
         const int ex = int(std::clamp<long>(lineX, 0, std::max(W, 0)));
         const int shown = state.markerX[active];
         const bool heldLeft = shown == kMarkerLeftOfGraph && ex < 2;
@@ -248,7 +249,7 @@ void GraphInteraction::key(GraphKey k) {
         const double perPixel = usable(t.pixelsPerKm) && usable(spacingOf(t)) ? 1.0 / t.pixelsPerKm / spacingOf(t) : 1.0;
         const int step = std::max(1, std::min(roundedPixel(perPixel), n));
         const int dir = k == GraphKey::Left ? -1 : 1;
-        const int active = doc_.activeMarker == 0 ? 0 : 1, other = 1 - active;
+        const int active = activeMarkerIndex(doc_), other = 1 - active;
         int* pos[2] = {&doc_.markerA, &doc_.markerB};
         int& a = *pos[active];
         if (dir < 0 && a > 0) a = std::max(a - step, 0);

@@ -14,7 +14,6 @@ namespace fv {
 namespace {
 
 int pointCountOf(const TraceSlot& t) { return std::clamp(t.pointCount, 0, kMaxPoints); }
-int activeIndex(const CQUARLODoc& doc) { return doc.activeMarker == 0 ? 0 : 1; }
 
 }  // namespace
 
@@ -67,7 +66,7 @@ void dragAuxiliaryPoint(CQUARLODoc& doc, MarkerViewState& s, double u) {
     const TraceSlot& t = doc.currentTrace();
     const int n = pointCountOf(t);
     if (doc.openCount <= 0 || n < 1) return;
-    const int a = activeIndex(doc);
+    const int a = activeMarkerIndex(doc);
     int* P = doc.markerSets[a];
     const int M = activeMarkerPoints(doc).m;
     const int held = std::clamp(int(s.selectedHandle), 0, 4);

@@ -71,7 +71,7 @@ int markerPixelTruncated(const CQUARLODoc& doc, int p) { return truncatedPixel(m
 void drawMarkers(const CQUARLODoc& doc, MarkerViewState& s, Canvas& canvas, int W, int H) {
     const TraceSlot& t = doc.currentTrace();
     if (doc.openCount <= 0 || pointCountOf(t) < 1) return;
-    const int active = doc.activeMarker == 0 ? 0 : 1;
+    const int active = activeMarkerIndex(doc);
     const int other = 1 - active;
     const int pos[2] = {doc.markerA, doc.markerB};
     const char* letter[2] = {"A", "B"};

@@ -1,5 +1,6 @@
 #include "display/OverviewGeometry.h"
 
+#include "analysis/MarkerMeasure.h"
 #include "display/GraphWindow.h"
 
 #include <algorithm>
@@ -318,7 +319,7 @@ void drawOverviewOverlay(const CQUARLODoc& doc, Canvas& canvas, int W, int H, Ov
     canvas.setFont(Font{"Arial", 12, 400});
     const int markers[2] = {doc.markerA, doc.markerB};
     const char* letters[2] = {"A", "B"};
-    const int active = doc.activeMarker == 1 ? 1 : 0;
+    const int active = activeMarkerIndex(doc);
     for (int m : {1 - active, active}) {
         const int x = pixel(double(t.distance[clampedMarker(markers[m], t.pointCount)]) * s.pixelsPerKm);
         canvas.setPen({kBlack, 1, PenStyle::Solid});

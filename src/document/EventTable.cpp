@@ -149,7 +149,7 @@ int nearestEventRow(const TraceSlot& slot, double distanceKm) {
     return std::max(0, nearestEventByDistance(slot, float(distanceKm)));  // row 0 without events
 }
 
-int& activeMarkerPoint(CQUARLODoc& doc) { return doc.activeMarker == 0 ? doc.markerA : doc.markerB; }
+int& activeMarkerPoint(CQUARLODoc& doc) { return activeMarkerIndex(doc) == 0 ? doc.markerA : doc.markerB; }
 
 int rowNearestActiveMarker(const CQUARLODoc& doc) {
     const TraceSlot& t = doc.currentTrace();
@@ -160,7 +160,7 @@ int rowNearestActiveMarker(const CQUARLODoc& doc) {
 void TakeEventMarkers(CQUARLODoc& doc, int e) {
     const TraceSlot& t = doc.currentTrace();
     const TraceEvent& ev = t.events[e];
-    int32_t (&set)[5] = doc.markerSets[doc.activeMarker == 0 ? 0 : 1];
+    int32_t (&set)[5] = doc.markerSets[activeMarkerIndex(doc)];
     std::copy(std::begin(ev.markers), std::end(ev.markers), set);
     if (ev.type == kEventNonReflective) set[4] = std::min(ev.markers[1] + 50, t.pointCount - 1);
     std::memcpy(doc.markerSetsSaved, doc.markerSets, sizeof doc.markerSets);

@@ -92,7 +92,7 @@ std::vector<ParaRow> markerPanelRows(const CQUARLODoc& doc, bool inPlace) {
     const TraceSlot& t = doc.currentTrace();
     const MarkerReadings readings = markerReadings(doc);
     const ABTexts ab = abTexts(t, doc.markerA, doc.markerB, doc.lengthUnit);
-    const char* letter = doc.activeMarker == 1 ? "B" : "A";
+    const char* letter = activeMarkerIndex(doc) == 1 ? "B" : "A";
 
     std::vector<ParaRow> rows;
     rows.push_back({"A-B:", ab.distance});
