@@ -15,9 +15,6 @@ namespace fv {
 
 namespace {
 
-int points(const TraceSlot& slot) { return std::clamp(slot.pointCount, 0, kMaxPoints); }
-int onTrace(const TraceSlot& slot, int p) { return std::clamp(p, 0, std::max(points(slot) - 1, 0)); }
-
 // Level of the line fitted over a..b (either order) at x km.
 float lineAt(const TraceSlot& slot, int a, int b, float x) {
     const LineFitResult f = FitLine(slot.level, slot.distance, std::min(a, b), std::max(a, b));
@@ -35,11 +32,14 @@ bool finiteOr(float v) { return std::isfinite(v); }
 
 }  // namespace
 
+int tracePointCount(const TraceSlot& slot) { return std::clamp(slot.pointCount, 0, kMaxPoints); }
+int pointOnTrace(const TraceSlot& slot, int p) { return std::clamp(p, 0, std::max(tracePointCount(slot) - 1, 0)); }
+
 TwoPointReadings twoPointReadings(const TraceSlot& slot, int a, int b) {
     TwoPointReadings r;
-    if (points(slot) < 1) return r;
-    a = onTrace(slot, a);
-    b = onTrace(slot, b);
+    if (tracePointCount(slot) < 1) return r;
+    a = pointOnTrace(slot, a);
+    b = pointOnTrace(slot, b);
     const int first = std::min(a, b), last = std::max(a, b);
     r.lossDb = slot.level[first] - slot.level[last];
     r.distanceKm = std::fabs(double(slot.distance[a]) - double(slot.distance[b]));
@@ -53,8 +53,8 @@ TwoPointReadings twoPointReadings(const TraceSlot& slot, int a, int b) {
 }
 
 float cumulativeLossAt(const TraceSlot& slot, int m) {
-    if (slot.eventCount <= 0 || points(slot) < 1) return 0;
-    return slot.events[0].level - slot.level[onTrace(slot, m)];
+    if (slot.eventCount <= 0 || tracePointCount(slot) < 1) return 0;
+    return slot.events[0].level - slot.level[pointOnTrace(slot, m)];
 }
 
 int nearestEventByDistance(const TraceSlot& slot, float xKm) {
@@ -90,15 +90,15 @@ ActiveMarkerPoints activeMarkerPoints(const CQUARLODoc& doc) {
     const TraceSlot& t = doc.currentTrace();
     ActiveMarkerPoints r;
     const int which = activeMarkerIndex(doc);
-    r.m = onTrace(t, which == 0 ? doc.markerA : doc.markerB);
-    for (int i = 0; i < 5; ++i) r.p[i] = onTrace(t, doc.markerSets[which][i]);
+    r.m = pointOnTrace(t, which == 0 ? doc.markerA : doc.markerB);
+    for (int i = 0; i < 5; ++i) r.p[i] = pointOnTrace(t, doc.markerSets[which][i]);
     return r;
 }
 
 int SpliceLossAtMarker(const CQUARLODoc& doc, float& loss) {
     if (doc.auxMarkerMode != 1) return -1;
     const TraceSlot& t = doc.currentTrace();
-    if (points(t) < 1) return -1;
+    if (tracePointCount(t) < 1) return -1;
     const ActiveMarkerPoints a = activeMarkerPoints(doc);
     const float x = t.distance[a.m];
     const int p1 = a.p[0], p2 = a.p[1], p3 = a.p[2], p4 = a.p[3];
@@ -119,7 +119,7 @@ float reflectanceOfPeak(float h, const TraceParams& params) {
 int ReflectanceAtMarker(const CQUARLODoc& doc, float& reflectance) {
     const TraceSlot& t = doc.currentTrace();
     reflectance = 0;
-    if (points(t) < 1) return 1;
+    if (tracePointCount(t) < 1) return 1;
     const ActiveMarkerPoints a = activeMarkerPoints(doc);
     const int p1 = a.p[0], p2 = a.p[1], p5 = a.p[4];
     float base = t.level[a.m];
@@ -136,7 +136,7 @@ MarkerReadings markerReadings(const CQUARLODoc& doc) {
     MarkerReadings r;
     if (doc.openCount <= 0) return r;
     const TraceSlot& t = doc.currentTrace();
-    if (points(t) < 1) return r;
+    if (tracePointCount(t) < 1) return r;
     const int m = activeMarkerPoints(doc).m;
     const float x = t.distance[m];
     r.between = twoPointReadings(t, doc.markerA, doc.markerB);
@@ -193,7 +193,7 @@ int InsertEvent(CQUARLODoc& doc, TraceEvent record) {
 int ApplyMarkerEvent(CQUARLODoc& doc) {
     if (doc.openCount <= 0) return -1;
     TraceSlot& t = doc.currentTrace();
-    if (points(t) < 1) return -1;
+    if (tracePointCount(t) < 1) return -1;
     const ActiveMarkerPoints a = activeMarkerPoints(doc);
     const int m = a.m;
     const float x = t.distance[m];

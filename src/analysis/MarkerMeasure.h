@@ -13,6 +13,10 @@ class CQUARLODoc;
 // Attenuations are shown only below this magnitude (dB/km).
 inline constexpr float kShownAttenuationLimit = 1000.0f;
 
+// The points of a slot that can be read, and point p held onto them (0 without points).
+int tracePointCount(const TraceSlot& slot);
+int pointOnTrace(const TraceSlot& slot, int p);
+
 struct TwoPointReadings {
     float lossDb = 0;          // level at the earlier point minus level at the later one
     double distanceKm = 0;     // |distance[a] - distance[b]|

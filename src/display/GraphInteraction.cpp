@@ -19,10 +19,8 @@ constexpr int kCmdMenuReturn = 32827;
 // Locked positions may run outside the trace, but never far enough to overflow.
 constexpr int kLockedLimit = 1 << 30;
 
-int pointCountOf(const TraceSlot& t) { return std::clamp(t.pointCount, 0, kMaxPoints); }
-
 double spacingOf(const TraceSlot& t) {
-    return pointCountOf(t) > 1 ? double(t.distance[1]) - double(t.distance[0]) : 0.0;
+    return tracePointCount(t) > 1 ? double(t.distance[1]) - double(t.distance[0]) : 0.0;
 }
 
 bool usable(double v) { return std::isfinite(v) && v > 0; }
@@ -132,7 +130,7 @@ void GraphInteraction::press(int x, int y) {
 
 void GraphInteraction::moveMarkerTo(int x) {
     const TraceSlot& t = doc_.currentTrace();
-    const int n = pointCountOf(t);
+    const int n = tracePointCount(t);
     const double u = pointUnder(doc_, x);
     if (n < 1 || !std::isfinite(u)) return;
     const int active = activeMarkerIndex(doc_), other = 1 - active;
@@ -244,7 +242,7 @@ void GraphInteraction::makeCurrent(int s) {
 void GraphInteraction::key(GraphKey k) {
     if (doc_.openCount <= 0) return;
     const TraceSlot& t = doc_.currentTrace();
-    const int n = pointCountOf(t);
+    const int n = tracePointCount(t);
     if (n >= 1 && k != GraphKey::Other) {
         const double perPixel = usable(t.pixelsPerKm) && usable(spacingOf(t)) ? 1.0 / t.pixelsPerKm / spacingOf(t) : 1.0;
         const int step = std::max(1, std::min(roundedPixel(perPixel), n));

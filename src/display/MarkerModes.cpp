@@ -11,14 +11,8 @@
 
 namespace fv {
 
-namespace {
-
-int pointCountOf(const TraceSlot& t) { return std::clamp(t.pointCount, 0, kMaxPoints); }
-
-}  // namespace
-
 void resetReflMarkerSets(CQUARLODoc& doc) {
-    const int n = pointCountOf(doc.currentTrace());
+    const int n = tracePointCount(doc.currentTrace());
     const int d = n / 10;
     const int markers[2] = {doc.markerA, doc.markerB};
     for (int m = 0; m < 2; ++m) {
@@ -32,17 +26,13 @@ void resetReflMarkerSets(CQUARLODoc& doc) {
 
 void shiftMarkerSets(CQUARLODoc& doc, int m, int d) {
     if (m < 0 || m > 1) return;
-    const int last = std::max(pointCountOf(doc.currentTrace()) - 1, 0);
+    const TraceSlot& t = doc.currentTrace();
     int* S = doc.markerSetsSaved[m];
     int* P = doc.markerSets[m];
     for (int i = 0; i < 5; ++i) S[i] += d;
     // Each point can only leave the trace on its own side while the order holds; the
     // other bound matters only after the keys broke the order, and keeps it on the trace.
-    P[0] = std::clamp(S[0], 0, last);
-    P[1] = std::clamp(S[1], 0, last);
-    P[2] = std::clamp(S[2], 0, last);
-    P[3] = std::clamp(S[3], 0, last);
-    P[4] = std::clamp(S[4], 0, last);
+    for (int i = 0; i < 5; ++i) P[i] = pointOnTrace(t, S[i]);
 }
 
 int pickAuxiliaryPoint(const CQUARLODoc& doc, const MarkerViewState& s, int x, int y, int W, int H) {
@@ -64,7 +54,7 @@ int pickAuxiliaryPoint(const CQUARLODoc& doc, const MarkerViewState& s, int x, i
 
 void dragAuxiliaryPoint(CQUARLODoc& doc, MarkerViewState& s, double u) {
     const TraceSlot& t = doc.currentTrace();
-    const int n = pointCountOf(t);
+    const int n = tracePointCount(t);
     if (doc.openCount <= 0 || n < 1) return;
     const int a = activeMarkerIndex(doc);
     int* P = doc.markerSets[a];

@@ -29,8 +29,6 @@ std::string format(const char* fmt, double v) {
     return buf;
 }
 
-int pointCountOf(const TraceSlot& t) { return std::clamp(t.pointCount, 0, kMaxPoints); }
-
 struct LabelPlan {
     std::string text;
     int x = 0, y = 0;
@@ -57,10 +55,8 @@ namespace {
 // Pixel of point p of the current trace held onto it, before rounding; 0 without points.
 double markerPixel(const CQUARLODoc& doc, int p) {
     const TraceSlot& t = doc.currentTrace();
-    const int n = pointCountOf(t);
-    if (n < 1) return 0;
-    p = std::clamp(p, 0, n - 1);
-    return (double(t.distance[p]) - doc.viewStartKm) * t.pixelsPerKm;
+    if (tracePointCount(t) < 1) return 0;
+    return (double(t.distance[pointOnTrace(t, p)]) - doc.viewStartKm) * t.pixelsPerKm;
 }
 
 }  // namespace
@@ -70,12 +66,12 @@ int markerPixelTruncated(const CQUARLODoc& doc, int p) { return truncatedPixel(m
 
 void drawMarkers(const CQUARLODoc& doc, MarkerViewState& s, Canvas& canvas, int W, int H) {
     const TraceSlot& t = doc.currentTrace();
-    if (doc.openCount <= 0 || pointCountOf(t) < 1) return;
+    if (doc.openCount <= 0 || tracePointCount(t) < 1) return;
     const int active = activeMarkerIndex(doc);
     const int other = 1 - active;
     const int pos[2] = {doc.markerA, doc.markerB};
     const char* letter[2] = {"A", "B"};
-    const double resolution = pointCountOf(t) > 1 ? double(t.distance[1]) - double(t.distance[0]) : 0.0;
+    const double resolution = tracePointCount(t) > 1 ? double(t.distance[1]) - double(t.distance[0]) : 0.0;
     auto chars = [](const std::string& text) { return int(text.size()); };
     auto labelWidth = [](int c) { return int(6.5 * c); };
 
@@ -107,7 +103,7 @@ void drawMarkers(const CQUARLODoc& doc, MarkerViewState& s, Canvas& canvas, int 
         } else {
             s.markerX[active] = x;
             plan.text = std::string(letter[active]) + " " +
-                        markerDistanceText(doc.lengthUnit, t.distance[std::clamp(pos[active], 0, pointCountOf(t) - 1)],
+                        markerDistanceText(doc.lengthUnit, t.distance[pointOnTrace(t, pos[active])],
                                            resolution);
             const int c = chars(plan.text);
             plan.x = x < W / 2 ? x : x - 6 * c - 8;
@@ -140,7 +136,7 @@ void drawMarkers(const CQUARLODoc& doc, MarkerViewState& s, Canvas& canvas, int 
         } else {
             s.markerX[other] = x;
             plan.text = std::string(letter[other]) + " " +
-                        markerDistanceText(doc.lengthUnit, t.distance[std::clamp(pos[other], 0, pointCountOf(t) - 1)],
+                        markerDistanceText(doc.lengthUnit, t.distance[pointOnTrace(t, pos[other])],
                                            resolution);
             const int c = chars(plan.text);
             const int lx = x < W / 2 ? x - 1 : x - 6 * c - 6;
@@ -161,7 +157,7 @@ void drawAuxiliaryPoints(const CQUARLODoc& doc, MarkerViewState& s, Canvas& canv
     const int mode = doc.auxMarkerMode;
     if (doc.openCount <= 0 || (mode != 1 && mode != 2)) return;
     const TraceSlot& t = doc.currentTrace();
-    if (pointCountOf(t) < 1) return;
+    if (tracePointCount(t) < 1) return;
     const ActiveMarkerPoints a = activeMarkerPoints(doc);
 
     auto px = [&](int p) { return bounded(markerPixelTruncated(doc, p)); };
