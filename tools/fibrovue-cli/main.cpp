@@ -191,19 +191,24 @@ int cmdPoints(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
+// Writes the session's trace, read from `in`, to `out`, with the command's name in its messages.
+int saveCopy(const char* command, Session& s, const std::string& in, const std::string& out) {
+    TraceSlot& t = s.trace();
+    if (t.clipped) std::cerr << "fibrovue-cli " << command << ": " << in
+                             << ": the file holds more than a trace can keep; the copy leaves that out\n";
+    std::string error;
+    if (!s.doc->saveTraceFile(t, out, error)) {
+        std::cerr << "fibrovue-cli " << command << ": " << error << "\n";
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
 int cmdResave(const std::vector<std::string>& args) {
     if (args.size() != 2) return usage("resave", "needs IN and OUT");
     Session s;
     if (int rc = s.open(args[0])) return rc;
-    TraceSlot& t = s.trace();
-    if (t.clipped) std::cerr << "fibrovue-cli resave: " << args[0]
-                             << ": the file holds more than a trace can keep; the copy leaves that out\n";
-    std::string error;
-    if (!s.doc->saveTraceFile(t, args[1], error)) {
-        std::cerr << "fibrovue-cli resave: " << error << "\n";
-        return kExitFailed;
-    }
-    return kExitOk;
+    return saveCopy("resave", s, args[0], args[1]);
 }
 
 int cmdScan(const std::vector<std::string>& args) {
@@ -227,14 +232,7 @@ int cmdScan(const std::vector<std::string>& args) {
     scanSlot(t);
     printEvents(t, csv);
     if (out.empty()) return kExitOk;
-    if (t.clipped) std::cerr << "fibrovue-cli scan: " << files[0]
-                             << ": the file holds more than a trace can keep; the copy leaves that out\n";
-    std::string error;
-    if (!s.doc->saveTraceFile(t, out, error)) {
-        std::cerr << "fibrovue-cli scan: " << error << "\n";
-        return kExitFailed;
-    }
-    return kExitOk;
+    return saveCopy("scan", s, files[0], out);
 }
 
 bool parseInt(const std::string& text, long long& value) {
