@@ -2,6 +2,7 @@
 
 #include "analysis/MarkerMeasure.h"
 #include "display/GraphWindow.h"
+#include "display/MarkerOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,6 @@ constexpr double kFixedPerDb = 100.0;     // dbPerDivFixed counts 0.01 dB
 constexpr int kMinZoomPixels = 10;        // a rectangle must be wider and higher than this
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kWhite{255, 255, 255};
-constexpr Rgb kActiveLabelBackground{0, 64, 128};
 constexpr Rgb kDragOutline{30, 30, 30};
 
 // floor(v + 0.5) kept well inside int, so that sums and H - y cannot overflow; NaN gives 0.
@@ -33,8 +33,6 @@ Rect normalised(Rect r) {
     if (r.top > r.bottom) std::swap(r.top, r.bottom);
     return r;
 }
-
-int clampedMarker(int marker, int n) { return std::clamp(marker, 0, std::max(n - 1, 0)); }
 
 }  // namespace
 
@@ -321,7 +319,7 @@ void drawOverviewOverlay(const CQUARLODoc& doc, Canvas& canvas, int W, int H, Ov
     const char* letters[2] = {"A", "B"};
     const int active = activeMarkerIndex(doc);
     for (int m : {1 - active, active}) {
-        const int x = pixel(double(t.distance[clampedMarker(markers[m], t.pointCount)]) * s.pixelsPerKm);
+        const int x = pixel(double(t.distance[pointOnTrace(t, markers[m])]) * s.pixelsPerKm);
         canvas.setPen({kBlack, 1, PenStyle::Solid});
         canvas.drawLine({x, H - 1}, {x, 0});
         if (m == active) {
