@@ -34,6 +34,9 @@ bool finiteOr(float v) { return std::isfinite(v); }
 
 int tracePointCount(const TraceSlot& slot) { return std::clamp(slot.pointCount, 0, kMaxPoints); }
 int pointOnTrace(const TraceSlot& slot, int p) { return std::clamp(p, 0, std::max(tracePointCount(slot) - 1, 0)); }
+double pointSpacingKm(const TraceSlot& slot) {
+    return tracePointCount(slot) > 1 ? double(slot.distance[1]) - double(slot.distance[0]) : 0.0;
+}
 
 TwoPointReadings twoPointReadings(const TraceSlot& slot, int a, int b) {
     TwoPointReadings r;

@@ -16,6 +16,8 @@ inline constexpr float kShownAttenuationLimit = 1000.0f;
 // The points of a slot that can be read, and point p held onto them (0 without points).
 int tracePointCount(const TraceSlot& slot);
 int pointOnTrace(const TraceSlot& slot, int p);
+// The distance from the first point to the second (km); 0 with fewer than two points.
+double pointSpacingKm(const TraceSlot& slot);
 
 struct TwoPointReadings {
     float lossDb = 0;          // level at the earlier point minus level at the later one

@@ -19,16 +19,12 @@ constexpr int kCmdMenuReturn = 32827;
 // Locked positions may run outside the trace, but never far enough to overflow.
 constexpr int kLockedLimit = 1 << 30;
 
-double spacingOf(const TraceSlot& t) {
-    return tracePointCount(t) > 1 ? double(t.distance[1]) - double(t.distance[0]) : 0.0;
-}
-
 bool usable(double v) { return std::isfinite(v) && v > 0; }
 
 // The point index under pixel column x, as a real number; NaN when the scales are unusable.
 double pointUnder(const CQUARLODoc& doc, int x) {
     const TraceSlot& t = doc.currentTrace();
-    const double step = spacingOf(t);
+    const double step = pointSpacingKm(t);
     if (!usable(step) || !usable(t.pixelsPerKm)) return std::nan("");
     return (x / t.pixelsPerKm + doc.viewStartKm) / step;
 }
@@ -244,7 +240,8 @@ void GraphInteraction::key(GraphKey k) {
     const TraceSlot& t = doc_.currentTrace();
     const int n = tracePointCount(t);
     if (n >= 1 && k != GraphKey::Other) {
-        const double perPixel = usable(t.pixelsPerKm) && usable(spacingOf(t)) ? 1.0 / t.pixelsPerKm / spacingOf(t) : 1.0;
+        const double spacing = pointSpacingKm(t);
+        const double perPixel = usable(t.pixelsPerKm) && usable(spacing) ? 1.0 / t.pixelsPerKm / spacing : 1.0;
         const int step = std::max(1, std::min(roundedPixel(perPixel), n));
         const int dir = k == GraphKey::Left ? -1 : 1;
         const int active = activeMarkerIndex(doc_), other = 1 - active;

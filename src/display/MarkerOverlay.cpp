@@ -71,7 +71,7 @@ void drawMarkers(const CQUARLODoc& doc, MarkerViewState& s, Canvas& canvas, int 
     const int other = 1 - active;
     const int pos[2] = {doc.markerA, doc.markerB};
     const char* letter[2] = {"A", "B"};
-    const double resolution = tracePointCount(t) > 1 ? double(t.distance[1]) - double(t.distance[0]) : 0.0;
+    const double resolution = pointSpacingKm(t);
     auto chars = [](const std::string& text) { return int(text.size()); };
     auto labelWidth = [](int c) { return int(6.5 * c); };
 

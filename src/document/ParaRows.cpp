@@ -194,8 +194,7 @@ std::vector<ParaRow> parameterRows(const CQUARLODoc& doc) {
     rows.push_back({text(20), dbText("%1.2f dB", p.endThresholdDb)});
     rows.push_back({text(21), dbText("%1.2f dB", p.lossThresholdDb)});
     rows.push_back({text(22), dbText("-%1.2f dB", p.reflThresholdDb)});
-    const double step = t.pointCount >= 2 ? double(t.distance[1]) - double(t.distance[0]) : 0;
-    rows.push_back({text(23), sampleDistanceText(step, unit)});
+    rows.push_back({text(23), sampleDistanceText(pointSpacingKm(t), unit)});
     return rows;
 }
 
