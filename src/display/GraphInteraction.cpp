@@ -58,15 +58,16 @@ bool AuxPointsItem::release(MarkerViewState& s) {
 bool MarkerItem::labelHit(int x, int y) const { return strictlyInside(s_.labelRect[which_], x, y); }
 
 bool MarkerItem::lineHit(int x) const {
-    const int px = markerPixelTruncated(doc_, which_ == 0 ? doc_.markerA : doc_.markerB);
-    return std::abs(long(px) - long(x)) <= 4;
+    return std::abs(long(pixel()) - long(x)) <= 4;
 }
 
 int MarkerItem::grabX(int W) const {
     if (s_.markerX[which_] < 0) return 0;
     if (s_.markerX[which_] > 5000) return W;
-    return markerPixelTruncated(doc_, which_ == 0 ? doc_.markerA : doc_.markerB);
+    return pixel();
 }
+
+int MarkerItem::pixel() const { return markerPixelTruncated(doc_, which_ == 0 ? doc_.markerA : doc_.markerB); }
 
 // --- pointer ---
 

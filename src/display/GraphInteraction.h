@@ -51,6 +51,8 @@ public:
     int grabX(int W) const;
 
 private:
+    int pixel() const;  // the marker's line, truncated as hit tests take it
+
     const CQUARLODoc& doc_;
     const MarkerViewState& s_;
     int which_;
