@@ -8,6 +8,7 @@
 #include "analysis/AnalysisContext.h"
 #include "analysis/DetectorMath.h"
 #include "analysis/EventValues.h"
+#include "analysis/VoteGrid.h"
 
 namespace fv {
 
@@ -57,19 +58,11 @@ WindowSlopeResult WindowSlope(const float* level, const float* distance, int poi
                     ++acc[static_cast<size_t>(j + 200) * kCols + static_cast<size_t>(column)];
             }
         }
-        int bestRow = 0, bestCol = 0;
-        int32_t best = acc[0];
-        for (int row = 0; row < kVotedRows; ++row)
-            for (int col = 0; col < kCols; ++col)
-                if (acc[static_cast<size_t>(row) * kCols + col] > best) {
-                    best = acc[static_cast<size_t>(row) * kCols + col];
-                    bestRow = row;
-                    bestCol = col;
-                }
-        const float slope = static_cast<float>(bestRow - 200) / 200;
-        r.intercept = static_cast<float>(bestCol - e0i) / 10;
+        const GridPeak peak = gridPeak(acc, kVotedRows, kCols);
+        const float slope = static_cast<float>(peak.row - 200) / 200;
+        r.intercept = static_cast<float>(peak.col - e0i) / 10;
         const int bin = truncInt(std::floor(std::fabs(200 * slope) + 0.5f)) % 200;
-        histogram[bin] += best;
+        histogram[bin] += peak.votes;
         ++r.windows;
         if (progress)
             progress(100, 15 + 37 * std::min(++done, windows) / std::max(windows, 1));

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "analysis/EventValues.h"
+#include "analysis/VoteGrid.h"
 
 namespace fv {
 
@@ -67,17 +68,9 @@ SlopeResult QuarterSlope(const float* level, const float* distance, int first, i
         for (int p = bounds[q]; p < bounds[q + 1]; p += step)
             vote(p);
 
-    int bestRow = 0, bestCol = 0;
-    int32_t best = acc[0];
-    for (int row = 0; row < kRows; ++row)
-        for (int col = 0; col < kCols; ++col)
-            if (acc[static_cast<size_t>(row) * kCols + col] > best) {
-                best = acc[static_cast<size_t>(row) * kCols + col];
-                bestRow = row;
-                bestCol = col;
-            }
-    r.slope = static_cast<float>(bestRow - 200) / 200;
-    r.intercept = static_cast<float>(bestCol - e0) / 10;
+    const GridPeak peak = gridPeak(acc, kRows, kCols);
+    r.slope = static_cast<float>(peak.row - 200) / 200;
+    r.intercept = static_cast<float>(peak.col - e0) / 10;
     return r;
 }
 
