@@ -2,11 +2,14 @@
 // What the benchmark programs share: prompts that answer nothing, and a main for the
 // programs that draw with Qt (offscreen unless a platform is set).
 
+#include "document/CQUARLODoc.h"
 #include "document/Prompts.h"
+#include "synth/TraceSynth.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,31 @@ public:
     }
     std::string chooseFolder(std::string_view) override { return {}; }
 };
+
+// Ten 128000-point long-haul traces in every slot, spread apart by their offsets, as
+// opening them would leave the document: slot 0 current, the full window.
+inline void openTenLongHaulTraces(CQUARLODoc& doc) {
+    for (int s = 0; s < kMaxSlots; ++s) {
+        TraceSlot& t = doc.slots[s];
+        SynthOptions o;
+        o.preset = "longhaul";
+        o.points = kMaxPoints;
+        o.seed = uint64_t(s + 1);
+        synthesizeTrace(o, t);
+        t.levelFloor = 5 * std::log10(0.00005) - 35;
+        t.spacingKm = double(t.distance[1]) - double(t.distance[0]);
+        t.totalLengthKm = double(t.distance[t.pointCount - 1]) + t.spacingKm;
+        t.colour = kSlotColours[s];
+        t.verticalOffset = float(-s);  // spread out, as a user would
+        t.path = "longhaul" + std::to_string(s) + ".sor";
+        t.inUse = 1;
+        ++doc.openCount;
+    }
+    doc.currentSlot = 0;
+    doc.kmPerDiv = float(doc.slots[0].totalLengthKm / 10);
+    doc.dbPerDiv = 5;
+    doc.viewStartKm = doc.viewStartDb = 0;
+}
 
 // Runs the registered benchmarks inside a Qt application.
 inline int runWithQt(int argc, char** argv) {

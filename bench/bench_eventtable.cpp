@@ -69,13 +69,18 @@ void BM_EventRowTexts(benchmark::State& state) {
 }
 BENCHMARK(BM_EventRowTexts)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-void BM_FillEventTableView(benchmark::State& state) {
-    fv::CQUARLODoc& doc = thousandEvents();
-    fv::CEventView view(doc);
+// The table on screen at the size the main window gives it, after its first update.
+void showTable(fv::CEventView& view) {
     view.resize(850, 270);
     view.show();
     view.onInitialUpdate();
     QApplication::processEvents();
+}
+
+void BM_FillEventTableView(benchmark::State& state) {
+    fv::CQUARLODoc& doc = thousandEvents();
+    fv::CEventView view(doc);
+    showTable(view);
     for (auto _ : state) {
         // What opening the trace sends the table, and the frame that shows it.
         view.onUpdate(nullptr, fv::kHintTracesChanged);
@@ -89,10 +94,7 @@ BENCHMARK(BM_FillEventTableView)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 void BM_MarkerMoveSelectsNearestRow(benchmark::State& state) {
     fv::CQUARLODoc& doc = thousandEvents();
     fv::CEventView view(doc);
-    view.resize(850, 270);
-    view.show();
-    view.onInitialUpdate();
-    QApplication::processEvents();
+    showTable(view);
     fv::CEventView sender(doc);  // stands in for the graph
     const int n = doc.currentTrace().pointCount;
     int step = 0;

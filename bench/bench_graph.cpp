@@ -27,25 +27,7 @@ fv::CQUARLODoc& tenTraces() {
     static SilentPrompts prompts;
     static std::unique_ptr<fv::CQUARLODoc> doc = [] {
         auto d = fv::CQUARLODoc::create(prompts);
-        for (int s = 0; s < fv::kMaxSlots; ++s) {
-            fv::TraceSlot& t = d->slots[s];
-            fv::SynthOptions o;
-            o.preset = "longhaul";
-            o.seed = uint64_t(s + 1);
-            fv::synthesizeTrace(o, t);
-            t.levelFloor = 5 * std::log10(0.00005) - 35;
-            t.spacingKm = double(t.distance[1]) - double(t.distance[0]);
-            t.totalLengthKm = double(t.distance[t.pointCount - 1]) + t.spacingKm;
-            t.colour = fv::kSlotColours[s];
-            t.verticalOffset = float(-s);  // spread out, as a user would
-            t.path = "longhaul" + std::to_string(s) + ".sor";
-            t.inUse = 1;
-            ++d->openCount;
-        }
-        d->currentSlot = 0;
-        d->kmPerDiv = float(d->slots[0].totalLengthKm / 10);
-        d->dbPerDiv = 5;
-        d->viewStartKm = d->viewStartDb = 0;
+        fv::bench::openTenLongHaulTraces(*d);
         return d;
     }();
     return *doc;

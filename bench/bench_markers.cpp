@@ -33,28 +33,10 @@ struct Scene {
     std::unique_ptr<fv::CTraceShowView> view;
 
     Scene() {
-        for (int s = 0; s < fv::kMaxSlots; ++s) {
-            fv::TraceSlot& t = doc->slots[s];
-            fv::SynthOptions o;
-            o.preset = "longhaul";
-            o.points = fv::kMaxPoints;
-            o.seed = uint64_t(s + 1);
-            fv::synthesizeTrace(o, t);
-            t.levelFloor = 5 * std::log10(0.00005) - 35;
-            t.spacingKm = double(t.distance[1]) - double(t.distance[0]);
-            t.totalLengthKm = double(t.distance[t.pointCount - 1]) + t.spacingKm;
-            t.colour = fv::kSlotColours[s];
-            t.verticalOffset = float(-s);
-            t.path = "longhaul" + std::to_string(s) + ".sor";
-            t.inUse = 1;
-            ++doc->openCount;
-        }
-        doc->currentSlot = 0;
+        fv::bench::openTenLongHaulTraces(*doc);
         const int n = doc->slots[0].pointCount;
         doc->markerA = n / 3;
         doc->markerB = n / 3 + n / 50;  // close enough that B's label drops a row
-        doc->kmPerDiv = float(doc->slots[0].totalLengthKm / 10);
-        doc->dbPerDiv = 5;
         view = std::make_unique<fv::CTraceShowView>(*doc);
         view->resize(kW, kH);
         view->show();
