@@ -9,7 +9,7 @@ void TraceSlot::clearRecords() {
     std::fill(events, events + kMaxEvents, TraceEvent{});
     eventCount = 0;
     selectedEvent = 0;
-    totalLengthKm = spacingKm = 0;
+    totalLengthKm = spacingKm = originKm = 0;
     gen = {};
     fxd = {};
     sup = {};

@@ -158,6 +158,7 @@ struct TraceSlot {
     int32_t printMarkerA = 0, printMarkerB = 0, printActiveMarker = 0;
     double totalLengthKm = 0;
     double spacingKm = 0;
+    double originKm = 0;         // the file's distance origin on the axis, km from the first point
     GenParams gen;
     FxdParams fxd;
     SupParams sup;
