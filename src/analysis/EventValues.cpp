@@ -68,11 +68,12 @@ void EstimateEventLosses(const float* level, const float* distance, TraceEvent* 
     }
 }
 
-void ComputeLaunchAndCumulative(const float* level, const float* distance, TraceEvent* events,
-                                int count, int wavelengthNm, int storedBelow)
+LaunchFit ComputeLaunchAndCumulative(const float* level, const float* distance, TraceEvent* events,
+                                     int count, int wavelengthNm, int storedBelow)
 {
+    LaunchFit launchFit;
     if (count <= 0)
-        return;
+        return launchFit;
     const float s = DefaultSlope(wavelengthNm);
     TraceEvent& e0 = events[0];
     int loopStart = 1;
@@ -89,14 +90,11 @@ void ComputeLaunchAndCumulative(const float* level, const float* distance, Trace
                 std::swap(a, b);
             const LineFitResult f = FitLine(level, distance, a, b);
             e0.level = f.intercept;
-            e0.loss = 0;
-            e0.attenuation = 0;
-            e0.cumulativeLoss = 0;
             e1.cumulativeLoss = -f.slope * distance[e1.markers[0]];
-            e1.attenuation = -f.slope;
             // Keep the event's level consistent with its cumulative loss; otherwise it would
             // stay at whatever the reader or an earlier edit left there.
             e1.level = e0.level - e1.cumulativeLoss;
+            launchFit = {true, f.slope};
             loopStart = 2;
         } else {
             const int m3 = e0.markers[2], m4 = e0.markers[3];
@@ -113,7 +111,6 @@ void ComputeLaunchAndCumulative(const float* level, const float* distance, Trace
     }
 
     e0.cumulativeLoss = 0;
-    e0.loss = 0;
     const float launch = e0.level;
 
     for (int i = std::max(loopStart, storedBelow); i < count; ++i) {
@@ -133,15 +130,20 @@ void ComputeLaunchAndCumulative(const float* level, const float* distance, Trace
         ev.cumulativeLoss = launch - l;
         ev.level = l;
     }
+    return launchFit;
 }
 
 void ComputeEventValues(const float* level, const float* distance, TraceEvent* events, int count,
-                        int wavelengthNm)
+                        int wavelengthNm, StartDistance start)
 {
-    ComputeLaunchAndCumulative(level, distance, events, count, wavelengthNm);
+    const LaunchFit launch = ComputeLaunchAndCumulative(level, distance, events, count, wavelengthNm);
     if (count <= 0)
         return;
-    events[0].distanceKm = 0;
+    events[0].loss = 0;
+    if (launch.closeToLaunch)
+        events[0].attenuation = 0;
+    if (start == StartDistance::Zero)
+        events[0].distanceKm = 0;
     for (int i = 1; i < count; ++i) {
         const TraceEvent& prev = events[i - 1];
         TraceEvent& ev = events[i];
@@ -363,7 +365,7 @@ void RecomputeEvents(TraceSlot& slot)
     const int wavelengthNm = slot.params.wavelength / 10;
 
     EstimateEventLosses(slot.level, slot.distance, slot.events, count, k.slope, wavelengthNm);
-    ComputeEventValues(slot.level, slot.distance, slot.events, count, wavelengthNm);
+    ComputeEventValues(slot.level, slot.distance, slot.events, count, wavelengthNm, StartDistance::AsPlaced);
 
     ReflectanceInputs in;
     in.backscatterDb = slot.params.backscatterDb;

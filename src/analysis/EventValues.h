@@ -9,14 +9,25 @@ namespace fv {
 // Sets `loss` of events 1..count-1 from lines fitted before and after each event.
 void EstimateEventLosses(const float* level, const float* distance, TraceEvent* events, int count,
                          float slopeK, int wavelengthNm);
-// Sets event 0's level, every event's cumulativeLoss and the later events' level. Events
+// How the launch level was found: from a line fitted up to event 1 when it lies close to the
+// launch, with that line's slope.
+struct LaunchFit {
+    bool closeToLaunch = false;
+    float slope = 0;
+};
+// Sets event 0's level, every event's cumulativeLoss and the later events' level: what a
+// file does not hold. Losses, reflectances and attenuations are left as they are. Events
 // below `storedBelow` (past the launch) are left alone: the caller has their values stored
 // and puts those in their place.
-void ComputeLaunchAndCumulative(const float* level, const float* distance, TraceEvent* events,
-                                int count, int wavelengthNm, int storedBelow = 0);
-// ComputeLaunchAndCumulative, then event 0 at distance 0 and the attenuations.
+LaunchFit ComputeLaunchAndCumulative(const float* level, const float* distance, TraceEvent* events,
+                                     int count, int wavelengthNm, int storedBelow = 0);
+// Where ComputeEventValues puts event 0: at distance 0 (the detector's launch), or where it
+// already lies (an edited list, whose first event keeps the position the file gave it).
+enum class StartDistance { Zero, AsPlaced };
+// ComputeLaunchAndCumulative, then event 0's loss (and, for a launch fitted up to a close
+// event 1, its attenuation) as none, event 0's distance and the attenuations.
 void ComputeEventValues(const float* level, const float* distance, TraceEvent* events, int count,
-                        int wavelengthNm);
+                        int wavelengthNm, StartDistance start = StartDistance::Zero);
 
 // Which offset table the reflectance uses.
 enum class ReflectanceVariant {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace fv {
 
@@ -183,13 +184,10 @@ int InsertEvent(CQUARLODoc& doc, TraceEvent record) {
         doc.prompts().message(textOf(146), textOf(145));
         return -1;
     }
-    for (int k = count; k > i; --k) {
-        t.events[k] = t.events[k - 1];
-        t.events[k].number += 1;
-    }
-    record.number = i + 1;
+    for (int k = count; k > i; --k) t.events[k] = t.events[k - 1];
     t.events[i] = record;
     t.eventCount = count + 1;
+    t.renumberEvents();
     return 1;
 }
 
@@ -231,7 +229,7 @@ int ApplyMarkerEvent(CQUARLODoc& doc) {
     }
     r.endFlag = 0;
     r.pointIndex = m;
-    r.time = pointToFileTime(m, pointTime(t.params.dataSpacing));
+    r.time = timeOfPoint(t, m);
 
     if (r.type == kEventNonReflective) {
         r.reflectance = 0;
@@ -276,6 +274,8 @@ int ApplyMarkerEvent(CQUARLODoc& doc) {
         }
         r.endFlag = t.events[e].endFlag;
         r.number = e + 1;
+        // A re-measured event keeps the note the file gave it.
+        std::memcpy(r.comment, t.events[e].comment, sizeof r.comment);
         t.events[e] = r;
     }
 

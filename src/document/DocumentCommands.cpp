@@ -32,7 +32,7 @@ enum class WriteOutcome { Saved, Cancelled, Failed };
 // and reporting a failed write. The markers belong to the current trace only.
 WriteOutcome writeSlot(CQUARLODoc& doc, TraceSlot& slot, const std::string& path) {
     Prompts& prompts = doc.prompts();
-    if (slot.clipped != kClipNone &&
+    if (clipLosesData(slot.clipped) &&
         prompts.message(textOf(151), path, PromptButtons::OkCancel) != PromptAnswer::Ok)
         return WriteOutcome::Cancelled;
     if (doc.openCount > 0 && &slot == &doc.currentTrace()) {
@@ -45,7 +45,7 @@ WriteOutcome writeSlot(CQUARLODoc& doc, TraceSlot& slot, const std::string& path
         return WriteOutcome::Failed;
     }
     // The file now holds exactly what the slot holds; nothing more can be lost by saving.
-    slot.clipped = kClipNone;
+    slot.clipped &= ~kClipLosesData;
     return WriteOutcome::Saved;
 }
 

@@ -172,8 +172,7 @@ int pickEventRow(CQUARLODoc& doc, int r) {
     t.selectedEvent = r;
     if (t.path.empty() || t.path == "space") return 0;
     const TraceEvent& e = t.events[r];
-    const int point = fileTimeToPoint(e.time, pointTime(t.params.dataSpacing));
-    activeMarkerPoint(doc) = std::clamp(point, 0, std::max(t.pointCount - 1, 0));
+    activeMarkerPoint(doc) = pointOfTime(t, e.time);
     TakeEventMarkers(doc, r);
     if (doc.auxMarkerMode == 1 && e.type == kEventReflective) doc.auxMarkerMode = 2;
     else if (doc.auxMarkerMode == 2 && e.type == kEventNonReflective) doc.auxMarkerMode = 1;
@@ -188,11 +187,9 @@ int deleteEvent(CQUARLODoc& doc, int r) {
     }
     TraceSlot& t = doc.currentTrace();
     const int count = std::min(t.eventCount, kMaxEvents);
-    for (int i = r; i + 1 < count; ++i) {
-        t.events[i] = t.events[i + 1];
-        t.events[i].number = i + 1;
-    }
+    for (int i = r; i + 1 < count; ++i) t.events[i] = t.events[i + 1];
     t.eventCount = count - 1;
+    t.renumberEvents();
     // The other events keep the values they were measured with; "设为结束" recomputes.
     t.selectedEvent = std::min(t.selectedEvent, std::max(t.eventCount - 1, 0));
     t.modified = 1;

@@ -97,4 +97,15 @@ void formatAttenuationRatio(double lengthKm, double lossDb, int unit, char* out,
     std::snprintf(out, size, "%1.3f", v);
 }
 
+void formatSeconds(float seconds, char* out, size_t size) {
+    if (!std::isfinite(seconds)) {
+        std::snprintf(out, size, "-- s");
+        return;
+    }
+    // Tenths are what the file stores; a time without them reads as before.
+    const long tenths = std::lround(double(seconds) * 10);
+    if (tenths % 10 == 0) std::snprintf(out, size, "%ld s", tenths / 10);
+    else std::snprintf(out, size, "%1.1f s", double(tenths) / 10);
+}
+
 }  // namespace fv

@@ -18,5 +18,7 @@ void formatDistance(int unit, double spacingKm, double distanceKm, char* out, si
 void formatAttenuation(int unit, float dbPerKm, char* out, size_t size);
 void formatAttenuationWithUnit(int unit, float dbPerKm, char* out, size_t size);
 void formatAttenuationRatio(double lengthKm, double lossDb, int unit, char* out, size_t size);
+// An averaging time: whole seconds as "%d s", one with tenths as "%1.1f s".
+void formatSeconds(float seconds, char* out, size_t size);
 
 }  // namespace fv

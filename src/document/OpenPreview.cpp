@@ -1,5 +1,7 @@
 #include "document/OpenPreview.h"
 
+#include "document/Formatters.h"
+
 #include "document/TextTable.h"
 #include "sorfile/SafeFileWrite.h"
 #include "sorfile/bellcorefile.h"
@@ -63,7 +65,9 @@ std::string previewInfoText(const TraceSlot& slot, bool decoded) {
     appendLine(text, textOf(16), value);
     std::snprintf(value, sizeof value, ":%d ", slot.eventCount);
     appendLine(text, textOf(29), value);
-    std::snprintf(value, sizeof value, ":%d s", p.averagingTimeS);
+    char seconds[32];
+    formatSeconds(p.averagingTimeS, seconds, sizeof seconds);
+    std::snprintf(value, sizeof value, ":%s", seconds);
     appendLine(text, textOf(19), value);
     return text;
 }

@@ -190,7 +190,9 @@ std::vector<ParaRow> parameterRows(const CQUARLODoc& doc) {
     rows.push_back({text(16), format("%d nm", p.wavelength / 10)});
     rows.push_back({text(17), dbText("%1.4f ", p.ior)});
     rows.push_back({text(18), dbText("-%1.1f dB", p.backscatterDb - 30)});
-    rows.push_back({text(19), format("%d s", p.averagingTimeS)});
+    char seconds[32];
+    formatSeconds(p.averagingTimeS, seconds, sizeof seconds);
+    rows.push_back({text(19), seconds});
     rows.push_back({text(20), dbText("%1.2f dB", p.endThresholdDb)});
     rows.push_back({text(21), dbText("%1.2f dB", p.lossThresholdDb)});
     rows.push_back({text(22), dbText("-%1.2f dB", p.reflThresholdDb)});

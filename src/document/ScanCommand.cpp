@@ -45,12 +45,11 @@ int scanSlot(TraceSlot& slot, const ProgressFn& progress)
     const int count = DetectEvents(levelCopy.data(), slot.events, ctx, progress, slot.derivative, slot.detrended,
                                    &slot.fitSlope, &slot.fitIntercept, detrendedFixed.data(), slot.windowLog);
     slot.eventCount = count;
-    const float T = pointTime(slot.params.dataSpacing);
     for (int i = 0; i < count; ++i) {
         TraceEvent& e = slot.events[i];
         e.number = i + 1;
         // Stored so that reading the time back gives the same point.
-        e.time = pointToFileTime(e.pointIndex, T);
+        e.time = timeOfPoint(slot, e.pointIndex);
         if (e.endFlag == kEndFlagFibreEnd) slot.params.endToEndEnd = e.time;
     }
     if (slot.selectedEvent >= count) slot.selectedEvent = 0;

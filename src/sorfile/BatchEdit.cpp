@@ -45,7 +45,7 @@ BatchEditResult batchEditFiles(CQUARLODoc& doc, const std::vector<std::string>& 
         doc.fileLength = size_t(size);
         // What the records could not keep would be lost by writing the file back.
         if (!decodeTraceFile(std::span<const uint8_t>(doc.fileBuffer, size_t(size)), s) || tooLarge ||
-            s.clipped != kClipNone) {
+            clipLosesData(s.clipped)) {
             result.notChanged.push_back(path);
             continue;
         }

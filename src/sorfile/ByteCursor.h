@@ -17,6 +17,7 @@ class ByteReader {
 public:
     ByteReader(const uint8_t* data, size_t begin, size_t end) : data_(data), pos_(begin), end_(end) {}
 
+    const uint8_t* data() const { return data_; }
     size_t position() const { return pos_; }
     size_t remaining() const { return failed_ ? 0 : end_ - pos_; }
     bool failed() const { return failed_; }

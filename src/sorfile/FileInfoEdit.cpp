@@ -73,7 +73,7 @@ int applyFileInfoForm(const FileInfoForm& shown, const FileInfoForm& confirmed, 
         if (text == shown.texts[size_t(i)]) continue;
         size_t size = 0;
         char* field = fileInfoField(slot.gen, FileInfoText(i), size);
-        char before[64] = {};
+        char before[kTextFieldSize] = {};
         std::memcpy(before, field, size);
         // A file may carry a longer text than the dialog lets one type; shortening it must
         // not cut it down to the limit behind the user's back.

@@ -366,13 +366,8 @@ SynthResult synthesizeTrace(const SynthOptions& options, TraceSlot& slot) {
     }
 
     // Fresh records; the old events are cleared up to the old count.
-    const int oldCount = std::clamp(slot.eventCount, 0, kMaxEvents);
-    std::fill(slot.events, slot.events + std::max(oldCount, int(ev.size())), TraceEvent{});
-    slot.gen = {};
-    slot.sup = {};
-    slot.fxd = {};
-    slot.vendor = {};
-    slot.params = {};
+    slot.clearRecords();  // a made trace has no file behind it
+    std::fill(slot.events, slot.events + int(ev.size()), TraceEvent{});
 
     const float level0 = milli(ev[0].shown);
     for (size_t k = 0; k < ev.size(); ++k) {
@@ -456,7 +451,7 @@ SynthResult synthesizeTrace(const SynthOptions& options, TraceSlot& slot) {
     f.groupIndex = groupIndex;
     f.backscatter = int16_t(std::lround(double(p.backscatterDb) * 10.0));
     f.averages = 512;
-    f.averagingTime = uint16_t(p.averagingTimeS);
+    f.averagingTime = uint16_t(std::lround(double(p.averagingTimeS) * 10.0));
     f.acqRange = int32_t(std::min(p.dataSpacing / 10000.0 * n, maxSpacing));
     f.acqRangeDistance = int32_t(std::lround(double(p.rangeKm) * 10000.0));
     f.noiseFloor = uint16_t(std::lround(std::fabs(double(p.noiseFloorDb)) * 1000.0));

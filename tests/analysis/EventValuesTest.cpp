@@ -109,14 +109,19 @@ TEST(ComputeLaunchAndCumulative, CloseSecondEventFitsFromPastTheLaunchDeadZone)
 
     TraceEvent ev[2] = {Event(0, 0, {0, 0, 0, 20, 20}, t), Event(3, 300, {250, 290, 310, 350, 350}, t)};
     ev[0].attenuation = 9.0f;
-    ComputeLaunchAndCumulative(t.L(), t.D(), ev, 2, 1550);
+    ev[0].loss = 0.5f;
+    ev[1].attenuation = 0.7f;
+    const LaunchFit fit = ComputeLaunchAndCumulative(t.L(), t.D(), ev, 2, 1550);
 
+    EXPECT_TRUE(fit.closeToLaunch);
+    EXPECT_NEAR(fit.slope, s, 1e-4);
     EXPECT_NEAR(ev[0].level, a, 1e-3);
-    EXPECT_EQ(ev[0].loss, 0.0f);
-    EXPECT_EQ(ev[0].attenuation, 0.0f);
     EXPECT_EQ(ev[0].cumulativeLoss, 0.0f);
-    EXPECT_NEAR(ev[1].attenuation, -s, 1e-4);
     EXPECT_NEAR(ev[1].cumulativeLoss, -s * t.distance[250], 1e-4);
+    // Losses and attenuations are what a file holds: they are not this routine's to change.
+    EXPECT_EQ(ev[0].loss, 0.5f);
+    EXPECT_EQ(ev[0].attenuation, 9.0f);
+    EXPECT_EQ(ev[1].attenuation, 0.7f);
     ev[1].level = 99.0f;  // what an earlier edit may have left there
     ComputeLaunchAndCumulative(t.L(), t.D(), ev, 2, 1550);
     EXPECT_FLOAT_EQ(ev[1].level, ev[0].level - ev[1].cumulativeLoss);
@@ -138,10 +143,10 @@ TEST_P(LaunchFitStart, MovesATenthOfTheWayTruncatingTowardZero)
     for (int i = 0; i <= 40; ++i)  // makes every start point give its own fit
         t.level[i] += 0.02f * static_cast<float>((i * 7) % 5);
     TraceEvent ev[2] = {Event(0, 0, {0, 0, 0, c.m4, c.m4}, t), Event(3, 300, {c.nextM1, 290, 310, 350, 350}, t)};
-    ComputeLaunchAndCumulative(t.L(), t.D(), ev, 2, 1550);
+    const LaunchFit fit = ComputeLaunchAndCumulative(t.L(), t.D(), ev, 2, 1550);
     const LineFitResult f = FitLine(t.L(), t.D(), c.fitFrom, 290);
     EXPECT_EQ(ev[0].level, f.intercept);
-    EXPECT_EQ(ev[1].attenuation, -f.slope);
+    EXPECT_EQ(fit.slope, f.slope);
     EXPECT_EQ(ev[0].markers[3], c.m4);
 }
 
@@ -149,7 +154,11 @@ INSTANTIATE_TEST_SUITE_P(Moves, LaunchFitStart,
                          ::testing::Values(MoveCase{20, 250, 43},   // +230/10
                                            MoveCase{20, 29, 20},    // +9/10 is 0
                                            MoveCase{20, 5, 19},     // -15/10 is -1, not -2
-                                           MoveCase{35, 100, 41}));
+                                           MoveCase{35, 100, 41}),
+                         [](const auto& info) {
+                             const MoveCase& c = info.param;
+                             return "m4_" + std::to_string(c.m4) + "_next_" + std::to_string(c.nextM1);
+                         });
 
 struct LaunchCase {
     const char* name;
@@ -218,8 +227,26 @@ TEST(ComputeLaunchAndCumulative, SingleEventKeepsItsLevel)
     ev.cumulativeLoss = 2.0f;
     ComputeLaunchAndCumulative(t.L(), t.D(), &ev, 1, 1550);
     EXPECT_EQ(ev.level, -7.5f);
-    EXPECT_EQ(ev.loss, 0.0f);
+    EXPECT_EQ(ev.loss, 1.0f);  // an instrument's end loss on a one-event list stays
     EXPECT_EQ(ev.cumulativeLoss, 0.0f);
+    ComputeEventValues(t.L(), t.D(), &ev, 1, 1550);
+    EXPECT_EQ(ev.loss, 0.0f);  // an edited list has no loss at its launch
+}
+
+TEST(ComputeEventValues, ALaunchFittedUpToACloseEventHasNoLossOrAttenuation)
+{
+    Trace t = Fibre(1000, 0.01f, -2.0f, -0.3f);
+    TraceEvent ev[2] = {Event(0, 0, {0, 0, 0, 20, 20}, t), Event(3, 300, {250, 290, 310, 350, 350}, t)};
+    ev[0].attenuation = 9.0f;
+    ev[0].loss = 0.5f;
+    ev[0].distanceKm = 0.25f;
+    ComputeEventValues(t.L(), t.D(), ev, 2, 1550);
+    EXPECT_EQ(ev[0].loss, 0.0f);
+    EXPECT_EQ(ev[0].attenuation, 0.0f);
+    EXPECT_EQ(ev[0].distanceKm, 0.0f);
+    ev[0].distanceKm = 0.25f;
+    ComputeEventValues(t.L(), t.D(), ev, 2, 1550, StartDistance::AsPlaced);
+    EXPECT_EQ(ev[0].distanceKm, 0.25f);
 }
 
 // ---------------------------------------------------------------- event values
@@ -574,7 +601,8 @@ TEST_P(RecomputeEventsSlot, RecomputesAnEditedEventList)
     RecomputeEvents(*slot);
     const TraceEvent* e = slot->events;
 
-    EXPECT_EQ(e[0].distanceKm, 0.0f);
+    // An edited list's first event stays where its file put it.
+    EXPECT_EQ(e[0].distanceKm, 0.1f);
     EXPECT_NEAR(e[0].level, a, 1e-3);
     const int markers0[5] = {0, 0, 20, 200, 200};
     for (int i = 0; i < 5; ++i)
@@ -593,7 +621,8 @@ TEST_P(RecomputeEventsSlot, RecomputesAnEditedEventList)
 INSTANTIATE_TEST_SUITE_P(Offsets, RecomputeEventsSlot,
                          ::testing::Values(SlotCase{1.5f, 1.5f},
                                            // 1550 nm, 300 ns, near 20 km
-                                           SlotCase{2000.0f, -0.6f}));
+                                           SlotCase{2000.0f, -0.6f}),
+                         [](const auto& info) { return info.param.vendorValue > 1000 ? "RangeTable" : "VendorValue"; });
 
 }  // namespace
 }  // namespace fv

@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliStatus,
                                          StatusCase{"info t.txt", 2}, StatusCase{"info missing.sor", 1},
                                          StatusCase{"synth x.sor --preset nope", 2},
                                          StatusCase{"synth x.sor --points 1", 2},
-                                         StatusCase{"synth x.sor --points 128001", 2},
+                                         StatusCase{"synth x.sor --points 262145", 2},
                                          StatusCase{"events bad.sor --csv", 2}, StatusCase{"check", 2}));
 
 TEST(CliExamples, BundledExamplesAreReadable) {
@@ -241,17 +241,15 @@ TEST(CliInterop, InfoShowsTheMapAndFieldsOfEachFile) {
         ASSERT_EQ(r.status, 0);
         json j = json::parse(r.out);
         ASSERT_EQ(j["blocks"].size(), f["blocks"].size());
-        // Names and strings are held up to their fields' sizes, as the program holds them.
+        // Names and strings whole, as the file carries them.
         for (size_t i = 0; i < f["blocks"].size(); ++i) {
             for (const char* key : {"version", "size", "offset"})
                 EXPECT_EQ(j["blocks"][i][key], f["blocks"][i][key]) << i << " " << key;
-            EXPECT_EQ(j["blocks"][i]["name"], f["blocks"][i]["name"].get<std::string>().substr(0, 19)) << i;
+            EXPECT_EQ(j["blocks"][i]["name"], f["blocks"][i]["name"]) << i;
         }
-        const std::pair<const char*, size_t> fields[] = {
-            {"cableId", 49}, {"fiberId", 49}, {"origLocation", 29}, {"termLocation", 29},
-            {"cableCode", 29}, {"operatorName", 49}, {"comment", 49}};
-        for (const auto& [key, held] : fields)
-            EXPECT_EQ(j["gen"][key], f["gen"][key].get<std::string>().substr(0, held)) << key;
+        for (const char* key : {"cableId", "fiberId", "origLocation", "termLocation", "cableCode", "operatorName",
+                                "comment"})
+            EXPECT_EQ(j["gen"][key], f["gen"][key]) << key;
         for (const char* key : {"fiberType", "wavelengthNm", "userOffset", "userOffsetDistance"})
             EXPECT_EQ(j["gen"][key], f["gen"][key]) << key;
         EXPECT_EQ(j["pointCount"], f["pointCount"]);

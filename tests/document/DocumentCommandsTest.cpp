@@ -474,7 +474,7 @@ TEST_F(DocumentCommandsTest, SavingIntoAReadOnlyFolderIsReportedAndKeepsTheOldFi
 
 TEST_F(DocumentCommandsTest, SavingAClippedTraceAsksFirst) {
     SorFile f = basicFile(500);
-    f.blocks[0] = genBlock(std::string(70, 'L'));  // longer than the field holds
+    f.blocks[0] = genBlock(std::string(300, 'L'));  // longer than the records hold
     dir.write("clip.sor", f.build());
     ASSERT_EQ(doc->openTraceFile(path("clip.sor")), 1);
     ASSERT_NE(doc->currentTrace().clipped, 0u);
@@ -491,7 +491,7 @@ TEST_F(DocumentCommandsTest, SavingAClippedTraceAsksFirst) {
     prompts.answers = {PromptAnswer::Ok};
     EXPECT_TRUE(save(*doc));
     EXPECT_NE(dir.read("clip.sor"), before);
-    EXPECT_EQ(cableIdOnDisk("clip.sor"), std::string(49, 'L'));
+    EXPECT_EQ(cableIdOnDisk("clip.sor"), std::string(kTextFieldSize - 1, 'L'));
     // What is on disk now is all the trace holds: the next save has nothing to lose.
     prompts.messages.clear();
     EXPECT_TRUE(save(*doc));

@@ -91,8 +91,8 @@ TEST_F(OpenPreviewTest, ListsTheMainParametersLineByLine) {
     fxd.dateTime = 1600000000;  // 2020-09-13 12:26:40 UTC
     fxd.pulseWidth = 100;
     fxd.averagingTime = 1800;   // tenths of a second in the file
-    fxd.acqRangeDistance = 200000;
-    const PreviewInfo info = preview(write("p.sor", fileWith(fxd)));
+    fxd.acqRange = 979400;
+    const PreviewInfo info = preview(write("p.sor", fileWith(fxd, 50000)));
     ASSERT_TRUE(info.previewValid);
     const std::string expected = std::string(textOf(25)) + ":\r\n" +
                                  "        2020-09-13  12:26:40\r\n" +
@@ -130,22 +130,28 @@ TEST_F(OpenPreviewTest, MeasurementTimesBelowTenShowABlankLine) {
 }
 
 TEST_F(OpenPreviewTest, RangeAndPulseWidthFromTheFile) {
+    // The range is the acquisition range time at the group index, unless that time is far
+    // from the points' own span (then the span); the distance field is not trusted.
     struct Case {
-        int32_t rangeDistance;  // 0.1 m
+        int points;
+        int32_t rangeTime;      // 0.1 ns at this spacing: 10000 units are 204 m
         int16_t pulse;
         std::string range;
         std::string pulseText;
     } cases[] = {
-        {5000, 500, ":500 m", ":500 ns "},
-        {8000, 1000, ":0.8 km", ":1 us "},
-        {200000, 2500, ":20.0 km", ":2.5 us "},
+        {1000, 0, 500, ":204 m", ":500 ns "},
+        {1000, 15000, 500, ":306 m", ":500 ns "},
+        {1000, 2500000, 500, ":204 m", ":500 ns "},
+        {2000, 39200, 1000, ":0.8 km", ":1 us "},
+        {50000, 979400, 2500, ":20.0 km", ":2.5 us "},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.range);
+        SCOPED_TRACE(c.range + " from " + std::to_string(c.rangeTime));
         FxdSpec fxd;
-        fxd.acqRangeDistance = c.rangeDistance;
+        fxd.acqRange = c.rangeTime;
+        fxd.acqRangeDistance = 123456789;
         fxd.pulseWidth = c.pulse;
-        const PreviewInfo info = preview(write("r.sor", fileWith(fxd)));
+        const PreviewInfo info = preview(write("r.sor", fileWith(fxd, c.points)));
         ASSERT_TRUE(info.previewValid);
         const std::vector<std::string> lines = linesOf(info.infoText);
         ASSERT_EQ(lines.size(), 7u);

@@ -296,7 +296,7 @@ TEST_F(FileInfoDocTest, BatchLeavesFilesItCannotReadKeepOrWriteAsTheyWere) {
     // A cable ID longer than its field: the reader clips it, so writing back would lose it.
     const std::string clipped = dir.write("3.sor", [] {
         SorFile f = basicFile(500);
-        f.blocks[0] = genBlock(std::string(60, 'C'));
+        f.blocks[0] = genBlock(std::string(300, 'C'));
         return f.build();
     }());
     const std::string readOnly = write("4.sor");

@@ -1,144 +1,153 @@
-// Trace files written by other makers' instruments, checked against the facts read
-// straight from their bytes. Skipped, visibly, where the files are not present.
+// Trace files written by other makers' instruments: every file of the folder opens with what
+// its bytes say (read here by the test's own small reader), and saving it changes nothing
+// the program does not own. Skipped, visibly, where the files are not present.
 
 #include "document/CQUARLODoc.h"
 #include "document/TextTable.h"
+#include "document/TraceOrigin.h"
 #include "sorfile/bellcorefile.h"
+#include "support/RawSor.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using namespace fv;
 using namespace fv::test;
-using nlohmann::json;
 
 namespace {
 
 const std::string kInterop = FIBROVUE_INTEROP_DIR;
 
-json loadFacts() {
-    std::ifstream in(kInterop + "/facts.json");
-    if (!in) return json();
-    return json::parse(in);
+std::vector<std::string> traceFileNames() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(kInterop, ec))
+        if (entry.path().extension() == ".sor") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    if (names.empty()) names.push_back("");  // one case that says why it skips
+    return names;
 }
 
-class Interop : public testing::Test {
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+double kmOfTime(double time, int32_t groupIndex) { return time * 2.99792458 / groupIndex; }
+
+class InteropFile : public testing::TestWithParam<std::string> {
 protected:
-    json facts = loadFacts();
     TempDir dir;
     ScriptedPrompts prompts;
     std::unique_ptr<CQUARLODoc> doc;
+    std::vector<uint8_t> bytes;
+    RawSor raw;
 
     void SetUp() override {
-        if (facts.is_null()) GTEST_SKIP() << "no third-party trace files at " << kInterop;
+        if (GetParam().empty()) GTEST_SKIP() << "no third-party trace files at " << kInterop;
         dir.enter();
         doc = CQUARLODoc::create(prompts);
+        bytes = readFile(kInterop + "/" + GetParam());
+        raw = readRawSor(bytes);
     }
+    std::string path() const { return kInterop + "/" + GetParam(); }
 };
+
+std::string readableName(const testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param.empty() ? "none" : info.param.substr(0, info.param.rfind('.'));
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
 
 }  // namespace
 
-TEST_F(Interop, EveryIssueTwoFileOpensWithTheFactsOfItsBytes) {
-    int checked = 0;
-    for (const json& f : facts) {
-        if (!f["issue2"].get<bool>()) continue;
-        const std::string name = f["file"];
-        SCOPED_TRACE(name);
-        ASSERT_EQ(doc->openTraceFile(kInterop + "/" + name), 1);
-        const TraceSlot& s = doc->currentTrace();
-        // Some makers write strings longer than our fields (a 35-character "other" supplier
-        // field, a 217-character comment); those are clipped and said to be. Nothing else is.
-        EXPECT_EQ(s.clipped & ~uint32_t(kClipStrings), 0u);
-        EXPECT_EQ(s.pointCount, f["pointCount"].get<int>());
-        EXPECT_EQ(s.fxd.groupIndex, f["fxd"]["groupIndex"].get<int>());
-        EXPECT_EQ(s.params.pulseWidthNs, f["fxd"]["pulseWidth"][0].get<int>());
-        EXPECT_NEAR(s.spacingKm, f["spacingKm"].get<double>(), 1e-7);
-        EXPECT_NEAR(s.distance[s.pointCount - 1], f["lastDistanceKm"].get<double>(), 1e-4);
-
-        const auto& first = f["levelFirst"];
-        for (size_t i = 0; i < first.size(); ++i) EXPECT_NEAR(s.level[i], first[i].get<double>(), 1e-5);
-        double sum = 0, lo = 1e9, hi = -1e9;
-        for (int i = 0; i < s.pointCount; ++i) {
-            sum += s.level[i];
-            lo = std::min(lo, double(s.level[i]));
-            hi = std::max(hi, double(s.level[i]));
-        }
-        EXPECT_NEAR(sum, f["levelSum"].get<double>(), 1e-6 * std::fabs(sum) + 0.01);
-        EXPECT_NEAR(lo, f["levelMin"].get<double>(), 1e-5);
-        EXPECT_NEAR(hi, f["levelMax"].get<double>(), 1e-5);
-
-        const auto& events = f["events"];
-        ASSERT_EQ(s.eventCount, int(events.size()));
-        for (int i = 0; i < s.eventCount; ++i) {
-            const TraceEvent& e = s.events[i];
-            const json& x = events[size_t(i)];
-            EXPECT_EQ(e.time, x["time"].get<int>());
-            EXPECT_NEAR(e.distanceKm, x["distanceKm"].get<double>(), 1e-5);
-            // The launch carries no insertion loss of its own in our event table.
-            EXPECT_NEAR(e.loss, i == 0 ? 0.0 : x["loss"].get<double>(), 1e-6);
-            EXPECT_NEAR(e.reflectance, x["reflectance"].get<double>(), 1e-5);
-            EXPECT_NEAR(e.attenuation, x["attenuation"].get<double>(), 1e-6);
-            const std::string code = x["code"];
-            EXPECT_EQ(e.endFlag, code[1] == 'E' ? kEndFlagFibreEnd : 0);
-            if (code[0] == '0') EXPECT_EQ(e.type, kEventNonReflective);
-            else EXPECT_EQ(e.type, i == 0 ? kEventStart : kEventReflective);
-            EXPECT_TRUE(std::isfinite(e.level));
-            EXPECT_TRUE(std::isfinite(e.cumulativeLoss));
-        }
-        ++checked;
-    }
-    EXPECT_GT(checked, 0);
-}
-
-TEST_F(Interop, TheIssueOneFileIsRefusedAndChangesNothing) {
-    for (const json& f : facts) {
-        if (f["issue2"].get<bool>()) continue;
-        ASSERT_EQ(doc->openTraceFile(kInterop + "/example1-noyes-ofl280.sor"), 1);
-        const std::string path = doc->currentTrace().path;
-        prompts.messages.clear();
-        EXPECT_EQ(doc->openTraceFile(kInterop + "/" + f["file"].get<std::string>()), 0);
+TEST_P(InteropFile, OpensWithWhatItsBytesSay) {
+    if (!raw.isIssue2) {
+        // Issue-1 files and anything else: refused as a wrong version, nothing changed.
+        EXPECT_EQ(doc->openTraceFile(path()), 0);
         ASSERT_EQ(prompts.messages.size(), 1u);
         EXPECT_EQ(prompts.messages[0].text, textOf(138));
-        EXPECT_EQ(prompts.messages[0].caption, textOf(137));
-        EXPECT_EQ(doc->openCount, 1);
-        EXPECT_EQ(doc->currentSlot, 0);
-        EXPECT_EQ(doc->currentTrace().path, path);
-        EXPECT_EQ(doc->slots[1].inUse, 0);
+        EXPECT_EQ(doc->openCount, 0);
+        return;
+    }
+    ASSERT_EQ(doc->openTraceFile(path()), 1);
+    const TraceSlot& s = doc->currentTrace();
+    EXPECT_FALSE(clipLosesData(s.clipped)) << s.clipped;
+
+    ASSERT_EQ(uint32_t(s.pointCount), raw.pointCount);
+    for (int i = 0; i < s.pointCount; ++i)
+        ASSERT_NEAR(s.level[i], -double(raw.values[size_t(i)]) * raw.scale / 1e6, 2e-5) << "point " << i;
+    EXPECT_EQ(s.params.averagingTimeS * 10, float(raw.averagingTime));
+    // Every maker fills the acquisition-range time; its distance field is not to be trusted.
+    EXPECT_NEAR(s.params.rangeKm, kmOfTime(raw.acqRange, raw.groupIndex), 1e-3);
+
+    const char* gen[] = {s.gen.cableId,      s.gen.fiberId,      s.gen.origLocation, s.gen.termLocation,
+                         s.gen.cableCode,    s.gen.operatorName, s.gen.comment};
+    for (size_t k = 0; k < raw.gen.size(); ++k) EXPECT_EQ(gen[k], raw.gen[k]) << "general string " << k;
+    EXPECT_EQ(s.sup.supplier, raw.sup.empty() ? std::string() : raw.sup[0].substr(0, kTextFieldSize - 1));
+
+    ASSERT_EQ(size_t(s.eventCount), raw.events.size());
+    for (int i = 0; i < s.eventCount; ++i) {
+        SCOPED_TRACE("event " + std::to_string(i));
+        const TraceEvent& e = s.events[i];
+        const RawEvent& x = raw.events[size_t(i)];
+        EXPECT_EQ(uint32_t(e.time), x.time);
+        if (e.time != kNoTime) {
+            // Where the instrument puts the event, read from its origin; and on the axis the
+            // event sits at its point.
+            EXPECT_NEAR(distanceFromOrigin(s, e.distanceKm), kmOfTime(int32_t(x.time), raw.groupIndex), 1e-4);
+            EXPECT_NEAR(e.distanceKm, s.distance[e.pointIndex], s.spacingKm);
+        }
+        EXPECT_FLOAT_EQ(e.loss, x.loss / 1000.0f);
+        EXPECT_FLOAT_EQ(e.attenuation, x.attenuation / 1000.0f);
+        if (isNoValueReflectance(x.reflectance))
+            EXPECT_TRUE(std::isnan(e.reflectance));
+        else
+            EXPECT_FLOAT_EQ(e.reflectance, x.reflectance / 1000.0f);
+        EXPECT_EQ(e.endFlag, x.code[1] == 'E' || x.code[1] == 'D' ? kEndFlagFibreEnd : 0) << x.code;
+        EXPECT_EQ(e.comment, x.comment);
+        EXPECT_TRUE(std::isfinite(e.level));
+        EXPECT_TRUE(std::isfinite(e.cumulativeLoss));
     }
 }
 
-TEST_F(Interop, ResavingKeepsPointsAndEventsAndSettles) {
-    for (const json& f : facts) {
-        if (!f["issue2"].get<bool>()) continue;
-        const std::string name = f["file"];
-        SCOPED_TRACE(name);
-        doc = CQUARLODoc::create(prompts);
-        ASSERT_EQ(doc->openTraceFile(kInterop + "/" + name), 1);
-        TraceSlot& original = doc->slots[0];
-        std::string error;
-        const std::string second = dir.path() + "/second.sor", third = dir.path() + "/third.sor";
-        ASSERT_TRUE(doc->saveTraceFile(original, second, error)) << error;
-        ASSERT_EQ(doc->openTraceFile(second), 1);
-        TraceSlot& back = doc->slots[1];
-        ASSERT_EQ(back.pointCount, original.pointCount);
-        for (int i = 0; i < back.pointCount; ++i) ASSERT_NEAR(back.level[i], original.level[i], 0.0005) << i;
-        ASSERT_EQ(back.eventCount, original.eventCount);
-        for (int i = 0; i < back.eventCount; ++i) {
-            EXPECT_EQ(back.events[i].pointIndex, original.events[i].pointIndex);
-            EXPECT_EQ(back.events[i].time, original.events[i].time);
-            EXPECT_NEAR(back.events[i].loss, original.events[i].loss, 0.0005);
-            EXPECT_NEAR(back.events[i].reflectance, original.events[i].reflectance, 0.0005);
-            EXPECT_EQ(back.events[i].endFlag, original.events[i].endFlag);
-            for (int k = 0; k < 5; ++k) EXPECT_EQ(back.events[i].markers[k], original.events[i].markers[k]);
+TEST_P(InteropFile, SavingKeepsEveryBlockItDoesNotOwnAndSettles) {
+    if (!raw.isIssue2) GTEST_SKIP() << "not a file the program opens";
+    ASSERT_EQ(doc->openTraceFile(path()), 1);
+    std::string error;
+    const std::string second = dir.path() + "/second.sor", third = dir.path() + "/third.sor";
+    ASSERT_TRUE(doc->saveTraceFile(doc->slots[0], second, error)) << error;
+    const std::vector<uint8_t> saved = dir.read("second.sor");
+    const RawSor back = readRawSor(saved);
+
+    // The file's blocks in their order, each byte for byte but the checksum; the program
+    // writes its own "UserName" block in place of an empty one, or adds it before the
+    // checksum when the file has none.
+    size_t j = 0;
+    for (const RawBlock& b : raw.blocks) {
+        ASSERT_LT(j, back.blocks.size());
+        if (back.blocks[j].name == "UserName" && b.name != "UserName") ++j;
+        ASSERT_LT(j, back.blocks.size());
+        EXPECT_EQ(back.blocks[j].name, b.name);
+        EXPECT_EQ(back.blocks[j].version, b.version) << b.name;
+        if (b.name != "Cksum" && !(b.name == "UserName" && b.size == 0)) {
+            EXPECT_TRUE(back.bytesOf(saved, back.blocks[j]) == raw.bytesOf(bytes, b)) << b.name;
         }
-        EXPECT_EQ(doc->markerA, original.params.markerA);
-        ASSERT_TRUE(doc->saveTraceFile(back, third, error)) << error;
-        EXPECT_EQ(dir.read("second.sor"), dir.read("third.sor"));
+        ++j;
     }
+    EXPECT_EQ(back.mapVersion, raw.mapVersion);
+
+    ASSERT_EQ(doc->openTraceFile(second), 1);
+    ASSERT_TRUE(doc->saveTraceFile(doc->slots[1], third, error)) << error;
+    EXPECT_TRUE(dir.read("third.sor") == saved);
 }
+
+INSTANTIATE_TEST_SUITE_P(Folder, InteropFile, testing::ValuesIn(traceFileNames()), readableName);

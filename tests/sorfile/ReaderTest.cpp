@@ -33,15 +33,16 @@ TEST(Reader, DecodesEveryBlockOfAPlainFile) {
     EXPECT_STREQ(s->sup.moduleId, "MOD-101");
     EXPECT_STREQ(s->sup.softwareRevision, "1.0");
     EXPECT_EQ(s->fxd.groupIndex, 146800);
-    EXPECT_EQ(s->fxd.averagingTime, 180);  // tenths of a second to whole seconds
+    EXPECT_EQ(s->fxd.averagingTime, 1800);  // tenths of a second, as stored
 
     const TraceParams& p = s->params;
     EXPECT_FLOAT_EQ(p.ior, 1.468f);
-    EXPECT_FLOAT_EQ(p.rangeKm, 20.0f);  // 200000 in "mt"
+    // No acquisition range stored: the points' span, 1000 x T = 10000 units of 100 ps.
+    EXPECT_FLOAT_EQ(p.rangeKm, float(10000 * 2.99792458 / 146800));
     EXPECT_EQ(p.pulseWidthNs, 100);
     EXPECT_EQ(p.wavelength, 15500);
     EXPECT_FLOAT_EQ(p.backscatterDb, 80.2f);
-    EXPECT_EQ(p.averagingTimeS, 180);
+    EXPECT_FLOAT_EQ(p.averagingTimeS, 180.0f);
     EXPECT_FLOAT_EQ(p.noiseFloorDb, -50.0f);
     EXPECT_FLOAT_EQ(p.reflThresholdDb, 65.0f);
     EXPECT_FLOAT_EQ(p.lossThresholdDb, 0.05f);
@@ -76,27 +77,39 @@ TEST(Reader, DistancesAreEachPointsTimeTheStepRoundedOnce) {
     }
 }
 
+// The range shown is the acquisition range, a time like the events'; the distance field is
+// filled in several units by makers and is not used. A stored range that disagrees with the
+// points' span (1000 points x T 10 = 10000) by more than a factor of two gives way to it.
 struct RangeCase {
+    const char* name;
+    int32_t acqRange;
     const char* units;
-    int32_t rangeDistance;
-    float rangeKm;
+    int32_t acqRangeDistance;
+    int32_t shownTime;
 };
 class ReaderRange : public testing::TestWithParam<RangeCase> {};
-TEST_P(ReaderRange, ConvertsTheRangeByItsUnit) {
+TEST_P(ReaderRange, ComesFromTheAcquisitionRangeTime) {
     FxdSpec fx;
+    fx.acqRange = GetParam().acqRange;
     fx.units = GetParam().units;
-    fx.acqRangeDistance = GetParam().rangeDistance;
-    SorFile f = basicFile(100);
+    fx.acqRangeDistance = GetParam().acqRangeDistance;
+    SorFile f = basicFile(1000);
     f.blocks[2] = fxdBlock(fx);
     auto s = newSlot();
     ASSERT_EQ(decode(f.build(), *s), 1);
-    EXPECT_NEAR(s->params.rangeKm, GetParam().rangeKm, 1e-5);
+    EXPECT_FLOAT_EQ(s->params.rangeKm, float(GetParam().shownTime * (2.99792458 / 146800)));
+    EXPECT_EQ(s->fxd.acqRangeDistance, GetParam().acqRangeDistance);  // kept as read
 }
-INSTANTIATE_TEST_SUITE_P(Units, ReaderRange,
-                         testing::Values(RangeCase{"km", 200, 20.0f}, RangeCase{"mt", 200000, 20.0f},
-                                         RangeCase{"mi", 124, 20.0f},     // 12.4 mi snaps to 20 km
-                                         RangeCase{"ft", 650000, 20.0f},  // 65 kft snaps to 20 km
-                                         RangeCase{"mi", 1000, 160.0f}));
+INSTANTIATE_TEST_SUITE_P(Ranges, ReaderRange,
+                         testing::Values(RangeCase{"AsStored", 9800, "mt", 200000, 9800},
+                                         RangeCase{"DistanceInOtherUnitsIgnored", 9800, "km", 99828645, 9800},
+                                         RangeCase{"NoneStored", 0, "mt", 0, 10000},
+                                         RangeCase{"HalfTheSpanStillAgrees", 5000, "mi", 124, 5000},
+                                         RangeCase{"TwiceTheSpanStillAgrees", 20000, "mt", 0, 20000},
+                                         RangeCase{"TooLong", 20001, "mt", 0, 10000},
+                                         RangeCase{"TooShort", 4999, "ft", 650000, 10000},
+                                         RangeCase{"Negative", -10000, "mt", 0, 10000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct CodeCase {
     const char* code;
@@ -125,7 +138,13 @@ INSTANTIATE_TEST_SUITE_P(Codes, ReaderEventCode,
                                          CodeCase{"1E9999", false, kEventReflective, kEndFlagFibreEnd},
                                          CodeCase{"0E9999", false, kEventNonReflective, kEndFlagFibreEnd},
                                          CodeCase{"2E9999", false, kEventReflective, kEndFlagFibreEnd},
-                                         CodeCase{"XM9999", false, kEventNonReflective, 0}));
+                                         CodeCase{"1D9999", false, kEventReflective, kEndFlagFibreEnd},
+                                         CodeCase{"0D9999", false, kEventNonReflective, kEndFlagFibreEnd},
+                                         CodeCase{"0A9999", false, kEventNonReflective, 0},
+                                         CodeCase{"XM9999", false, kEventNonReflective, 0}),
+                         [](const auto& info) {
+                             return std::string(info.param.first ? "First" : "Later") + "_" + info.param.code;
+                         });
 
 TEST(Reader, DataPointsGiveDefaultMarkersAtThirds) {
     SorFile f = basicFile(3001);
@@ -169,13 +188,17 @@ TEST_P(ReaderVendor, VersionDecidesWhatTheBlockCarries) {
 INSTANTIATE_TEST_SUITE_P(Versions, ReaderVendor,
                          testing::Values(VendorCase{20001, true, true, true}, VendorCase{203, true, true, true},
                                          VendorCase{202, false, true, true}, VendorCase{201, false, false, true},
-                                         VendorCase{199, false, false, false}));
+                                         VendorCase{199, false, false, false}),
+                         [](const auto& info) { return "Version" + std::to_string(info.param.version); });
 
 TEST(Reader, RefusesFilesWithoutAnIssueTwoMap) {
     auto s = newSlot();
-    SorFile f = basicFile(100);
-    f.mapVersion = 100;
-    EXPECT_EQ(decode(f.build(), *s), 0);
+    for (int16_t version : {100, 199, 300, -200}) {
+        SorFile f = basicFile(100);
+        f.mapVersion = version;
+        EXPECT_EQ(decode(f.build(), *s), 0) << version;
+        EXPECT_EQ(s->source.size, 0u) << version;
+    }
     std::vector<uint8_t> bytes = basicFile(100).build();
     bytes[2] = 'X';  // "MaX"
     EXPECT_EQ(decode(bytes, *s), 0);
@@ -228,7 +251,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReaderRefuses,
                                          RefusedCase{"negative group index", withFxd(-5, 100000)},
                                          RefusedCase{"data spacing 0", withFxd(146800, 0)},
                                          RefusedCase{"scale factor 0", withScaleZero()},
-                                         RefusedCase{"no fixed parameters", withoutFxd()}));
+                                         RefusedCase{"no fixed parameters", withoutFxd()}),
+                         [](const auto& info) {
+                             std::string name = info.param.what;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 TEST(Reader, EveryTruncationOfAFileIsReadSafely) {
     const std::vector<uint8_t> whole = basicFile(300).build();
@@ -253,10 +282,11 @@ TEST(Reader, ClipsAMapOfTwoHundredBlocks) {
     auto s = newSlot();
     ASSERT_EQ(decode(f.build(), *s), 1);
     EXPECT_TRUE(s->clipped & kClipBlocks);
+    EXPECT_TRUE(clipLosesData(s->clipped));
     EXPECT_EQ(s->pointCount, 100);
     SorMap map;
     ASSERT_TRUE(decodeMap(f.build(), map));
-    EXPECT_EQ(map.count, kMaxMapBlocks - 1);
+    EXPECT_EQ(map.count, kMaxMapBlocks);
 }
 
 TEST(Reader, ClipsBlocksThatLieBeyondTheFile) {
@@ -300,17 +330,19 @@ TEST(Reader, AStringWithoutItsZeroByteEndsTheBlock) {
     f.blocks[1] = {"SupParams", b};
     auto s = newSlot();
     ASSERT_EQ(decode(f.build(), *s), 1);
-    EXPECT_TRUE(s->clipped & kClipStrings);
+    // The string is whole, only its terminator is missing: nothing is cut, nothing lost.
+    EXPECT_FALSE(clipLosesData(s->clipped));
     EXPECT_STREQ(s->sup.supplier, "no terminator here");
     EXPECT_EQ(s->params.pulseWidthNs, 100);  // the next block is read from its own offset
 }
 
 TEST(Reader, ClipsTenMillionPoints) {
     SorFile f = basicFile(100);
-    f.blocks[4] = dataPtsBlock(std::vector<float>(200000, -3.0f), 1000, 10000000);
+    f.blocks[4] = dataPtsBlock(std::vector<float>(300000, -3.0f), 1000, 10000000);
     auto s = newSlot();
     ASSERT_EQ(decode(f.build(), *s), 1);
     EXPECT_TRUE(s->clipped & kClipPoints);
+    EXPECT_FALSE(clipLosesData(s->clipped));  // the data points are saved as the file has them
     EXPECT_EQ(s->pointCount, kMaxPoints);
     EXPECT_FLOAT_EQ(s->level[kMaxPoints - 1], -3.0f);
 }

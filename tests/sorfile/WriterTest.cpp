@@ -91,12 +91,24 @@ INSTANTIATE_TEST_SUITE_P(Values, ToMilli,
                                          MilliCase{0.00059, 1},  // only the next digit counts
                                          MilliCase{0, 0}, MilliCase{NAN, 0}, MilliCase{INFINITY, 0},
                                          MilliCase{-INFINITY, 0}, MilliCase{1e12, 2147483647},
-                                         MilliCase{-1e12, -2147483647}));
+                                         MilliCase{-1e12, -2147483647}),
+                         [](const auto& info) {
+                             // The value as text: "minus12p3454", "nan", "inf".
+                             char text[64];
+                             std::snprintf(text, sizeof text, "%.6g", info.param.x);
+                             std::string name;
+                             for (char c : std::string(text)) {
+                                 if (c == '-') name += "minus";
+                                 else if (c == '.') name += 'p';
+                                 else if (c == '+') name += "plus";
+                                 else name += c;
+                             }
+                             return name;
+                         });
 
-TEST(Writer, WritesEightBlocksWhateverWasRead) {
-    SorFile f = basicFile(500);
-    f.blocks.insert(f.blocks.begin() + 3, {"FodParams", Bytes().str("FodParams").i32(7)});
-    auto s = decoded(f.build());
+// A trace the program made has no file behind it: it is written as the program's eight blocks.
+TEST(Writer, WritesEightBlocksForAMadeTrace) {
+    auto s = synthSlot("short");
     const std::vector<uint8_t> out = encoded(*s);
 
     SorMap map;
@@ -121,8 +133,8 @@ TEST(Writer, WritesEightBlocksWhateverWasRead) {
     EXPECT_EQ(out[out.size() - 1], uint8_t(crc >> 8));
 }
 
-TEST(Writer, FixedParametersAreRebuiltFromTheWorkingValues) {
-    auto s = decoded(basicFile(500).build());
+TEST(Writer, FixedParametersOfAMadeTraceAreBuiltFromTheWorkingValues) {
+    auto s = synthSlot("short");
     s->params.averagingTimeS = 180;
     s->params.ior = float(146820) / 100000.0f;  // 146819.99... when multiplied back
     s->params.backscatterDb = 80.2f;             // 801.99... likewise
@@ -143,7 +155,7 @@ TEST(Writer, FixedParametersAreRebuiltFromTheWorkingValues) {
 }
 
 TEST(Writer, LevelsInThousandthsOfADecibel) {
-    auto s = decoded(basicFile(10).build());
+    auto s = synthSlot("short", 1, 10);
     s->level[0] = -12.3456f;
     s->level[1] = -12.3454f;
     s->level[2] = -70.0f;  // below the 16-bit field: saturates
@@ -222,7 +234,7 @@ TEST(Writer, RefusesABufferTooSmallAndWritesNothingBeyondIt) {
 }
 
 TEST(Writer, SaturatesValuesBeyondTheirFields) {
-    auto s = decoded(basicFile(100).build());
+    auto s = synthSlot("short", 1, 100);
     s->params.pulseWidthNs = 1000000;
     s->params.backscatterDb = NAN;
     s->params.rangeKm = INFINITY;
@@ -267,7 +279,7 @@ TEST_P(RoundTrip, ReadingWhatWasWrittenGivesTheTraceBack) {
             const int expectedType = a.type == kEventEnd ? kEventReflective : a.type;  // the code carries no "end" kind
             EXPECT_EQ(b.type, expectedType) << i;
         }
-        EXPECT_FLOAT_EQ(back->params.rangeKm, s->params.rangeKm);
+        EXPECT_NEAR(back->params.rangeKm, s->params.rangeKm, 1e-4);  // the range is stored as a time
         EXPECT_FLOAT_EQ(back->params.ior, s->params.ior);
         EXPECT_EQ(back->params.pulseWidthNs, s->params.pulseWidthNs);
         EXPECT_EQ(back->params.wavelength, s->params.wavelength);
@@ -275,7 +287,8 @@ TEST_P(RoundTrip, ReadingWhatWasWrittenGivesTheTraceBack) {
         EXPECT_STREQ(back->sup.moduleId, s->sup.moduleId);
     }
 }
-INSTANTIATE_TEST_SUITE_P(Presets, RoundTrip, testing::Values("demo", "short", "longhaul"));
+INSTANTIATE_TEST_SUITE_P(Presets, RoundTrip, testing::Values("demo", "short", "longhaul"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(Writer, ResavingIsByteIdentical) {
     for (const char* preset : {"demo", "short", "longhaul"}) {

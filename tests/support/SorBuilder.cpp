@@ -16,10 +16,10 @@ std::vector<uint8_t> SorFile::build() const {
     return map.data;
 }
 
-SorBlockSpec genBlock(const std::string& cableId, int16_t wavelengthNm) {
+SorBlockSpec genBlock(const std::string& cableId, int16_t wavelengthNm, int32_t userOffset) {
     Bytes b;
     b.str("GenParams").chars("CH").str(cableId).str("F1").i16(652).i16(wavelengthNm);
-    b.str("Origin").str("Terminus").str("CODE").chars("BC").i32(0).i32(0).str("Op").str("Comment");
+    b.str("Origin").str("Terminus").str("CODE").chars("BC").i32(userOffset).i32(0).str("Op").str("Comment");
     return {"GenParams", b};
 }
 
@@ -31,11 +31,11 @@ SorBlockSpec supBlock(const std::string& moduleId) {
 
 SorBlockSpec fxdBlock(const FxdSpec& f) {
     Bytes b;
-    b.str("FxdParams").i32(int32_t(f.dateTime)).chars(f.units).i16(15500).i32(0).i32(0).i16(f.pulseCount);
+    b.str("FxdParams").i32(int32_t(f.dateTime)).chars(f.units).i16(15500).i32(f.acqOffset).i32(0).i16(f.pulseCount);
     for (int i = 0; i < f.pulseCount; ++i) b.i16(int16_t(f.pulseWidth + i));
     for (int i = 0; i < f.pulseCount; ++i) b.i32(f.dataSpacing);
     for (int i = 0; i < f.pulseCount; ++i) b.i32(1000);
-    b.i32(f.groupIndex).i16(f.backscatter).i32(1024).u16(f.averagingTime).i32(0).i32(f.acqRangeDistance);
+    b.i32(f.groupIndex).i16(f.backscatter).i32(1024).u16(f.averagingTime).i32(f.acqRange).i32(f.acqRangeDistance);
     b.i32(0).u16(f.noiseFloor).i16(0).u16(0).u16(f.lossThreshold).u16(f.reflThreshold).u16(f.endThreshold);
     b.chars("ST").i32(0).i32(0).i32(0).i32(0);
     return {"FxdParams", b};
@@ -59,7 +59,7 @@ SorBlockSpec dataPtsBlock(const std::vector<float>& levels, uint16_t scale, int3
     Bytes b;
     const int32_t n = listedPoints >= 0 ? listedPoints : int32_t(levels.size());
     b.str("DataPts").i32(n).i16(1).i32(n).u16(scale);
-    for (float l : levels) b.u16(uint16_t(std::lround(-l * scale)));
+    for (float l : levels) b.u16(uint16_t(scale ? std::lround(-double(l) * 1.0e6 / scale) : 0));
     return {"DataPts", b};
 }
 

@@ -61,6 +61,8 @@ struct FxdSpec {
     int32_t groupIndex = 146800;
     int16_t backscatter = 802;
     uint16_t averagingTime = 1800;
+    int32_t acqOffset = 0;
+    int32_t acqRange = 0;          // in the time unit of the events; 0 as many files leave it
     int32_t acqRangeDistance = 200000;
     uint16_t noiseFloor = 50000, lossThreshold = 50, reflThreshold = 65000, endThreshold = 3000;
 };
@@ -73,11 +75,11 @@ struct EventSpec {
     std::string comment = " ";
 };
 
-SorBlockSpec genBlock(const std::string& cableId = "C1", int16_t wavelengthNm = 1550);
+SorBlockSpec genBlock(const std::string& cableId = "C1", int16_t wavelengthNm = 1550, int32_t userOffset = 0);
 SorBlockSpec supBlock(const std::string& moduleId = "MOD-101");
 SorBlockSpec fxdBlock(const FxdSpec& f = {});
 SorBlockSpec keyEventsBlock(const std::vector<EventSpec>& events, int listedCount = -1);
-// Levels in dB (<= 0) stored with the given scale factor.
+// Levels in dB (<= 0) stored with the given scale factor (in thousandths: v = -level x 10^6 / s).
 SorBlockSpec dataPtsBlock(const std::vector<float>& levels, uint16_t scale = 1000, int32_t listedPoints = -1);
 SorBlockSpec dataPtsBlockOf(int points, float startDb = -5.0f, float slopePerPoint = -0.001f);
 SorBlockSpec userNameBlock(int32_t version, int32_t markerA, int32_t markerB, int32_t level0Milli,

@@ -245,7 +245,7 @@ TEST(TraceSynth, RejectsUnknownPresetsAndPointCountsWithoutTouchingTheSlot) {
     auto slot = std::make_unique<TraceSlot>();
     slot->pointCount = 77;
     slot->level[0] = -1.5f;
-    for (Case c : {Case{"nope", 0}, Case{"", 0}, Case{"demo", 1}, Case{"demo", -5}, Case{"short", 128001},
+    for (Case c : {Case{"nope", 0}, Case{"", 0}, Case{"demo", 1}, Case{"demo", -5}, Case{"short", fv::kMaxPoints + 1},
                    Case{"demo", 3}, Case{"longhaul", 30}}) {
         const fv::SynthResult r = fv::synthesizeTrace(SynthOptions{c.preset, c.points, 1}, *slot);
         EXPECT_FALSE(r.ok) << c.preset << " " << c.points;

@@ -194,7 +194,7 @@ int cmdPoints(const std::vector<std::string>& args) {
 // Writes the session's trace, read from `in`, to `out`, with the command's name in its messages.
 int saveCopy(const char* command, Session& s, const std::string& in, const std::string& out) {
     TraceSlot& t = s.trace();
-    if (t.clipped) std::cerr << "fibrovue-cli " << command << ": " << in
+    if (clipLosesData(t.clipped)) std::cerr << "fibrovue-cli " << command << ": " << in
                              << ": the file holds more than a trace can keep; the copy leaves that out\n";
     std::string error;
     if (!s.doc->saveTraceFile(t, out, error)) {
@@ -297,7 +297,7 @@ int cmdCheck(const std::vector<std::string>& args) {
         s.prompts.quiet = true;
         std::string reason;
         if (s.doc->openTraceFile(path)) {
-            reason = s.trace().clipped ? "OK (clipped to what a trace can hold)" : "OK";
+            reason = clipLosesData(s.trace().clipped) ? "OK (clipped to what a trace can hold)" : "OK";
         } else {
             rc = kExitFailed;
             switch (s.doc->lastOpenResult) {
