@@ -4,6 +4,7 @@
 #include "analysis/MarkerMeasure.h"
 #include "display/GraphWindow.h"
 #include "document/Formatters.h"
+#include "document/TraceOrigin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,7 +104,7 @@ void drawMarkers(const CQUARLODoc& doc, MarkerViewState& s, Canvas& canvas, int 
         } else {
             s.markerX[active] = x;
             plan.text = std::string(letter[active]) + " " +
-                        markerDistanceText(doc.lengthUnit, t.distance[pointOnTrace(t, pos[active])],
+                        markerDistanceText(doc.lengthUnit, distanceFromOrigin(t, t.distance[pointOnTrace(t, pos[active])]),
                                            resolution);
             const int c = chars(plan.text);
             plan.x = x < W / 2 ? x : x - 6 * c - 8;
@@ -136,7 +137,7 @@ void drawMarkers(const CQUARLODoc& doc, MarkerViewState& s, Canvas& canvas, int 
         } else {
             s.markerX[other] = x;
             plan.text = std::string(letter[other]) + " " +
-                        markerDistanceText(doc.lengthUnit, t.distance[pointOnTrace(t, pos[other])],
+                        markerDistanceText(doc.lengthUnit, distanceFromOrigin(t, t.distance[pointOnTrace(t, pos[other])]),
                                            resolution);
             const int c = chars(plan.text);
             const int lx = x < W / 2 ? x - 1 : x - 6 * c - 6;

@@ -6,7 +6,9 @@
 #include "analysis/MarkerMeasure.h"
 #include "document/CQUARLODoc.h"
 #include "document/Formatters.h"
+#include "document/GbkText.h"
 #include "document/TextTable.h"
+#include "document/TraceOrigin.h"
 #include "sorfile/bellcorefile.h"
 
 #include <algorithm>
@@ -35,11 +37,23 @@ const char* lengthSuffix(int unit) { return unit == 1 ? "kft" : unit == 2 ? "mi"
 
 void put(char* cell, const char* text) { std::snprintf(cell, kEventCellSize, "%s", text); }
 
+// What the table shows where the file holds no value.
+constexpr const char* kNoValue = "--.---";
+
+// An event's comment on one line: the file's encoding decoded, line breaks and other control
+// characters shown as blanks.
+std::string commentText(const char (&comment)[kTextFieldSize]) {
+    std::string text = gbkFieldText(comment);
+    for (char& ch : text)
+        if (static_cast<unsigned char>(ch) < 0x20) ch = ' ';
+    return text;
+}
+
 // A value from the file or the analysis may be anything; the table shows dashes for what
 // is not a number.
 void putValue(char* cell, const char* format, float v) {
     if (!std::isfinite(v)) {
-        put(cell, "--.---");
+        put(cell, kNoValue);
         return;
     }
     std::snprintf(cell, kEventCellSize, format, double(v));
@@ -108,7 +122,10 @@ void eventRowOf(const TraceSlot& slot, int r, int endEvent, int unit, EventRow& 
         row.icon = kIconEnd;
     }
 
-    formatDistance(unit, spacing, e.distanceKm, c[kColLocation], kEventCellSize);
+    if (e.time == kNoTime)
+        put(c[kColLocation], kNoValue);  // the file gives the event no time
+    else
+        formatDistance(unit, spacing, distanceFromOrigin(slot, e.distanceKm), c[kColLocation], kEventCellSize);
     if (e.type == kEventNonReflective)
         put(c[kColReflectance], " ");
     else
@@ -136,6 +153,11 @@ void eventRowOf(const TraceSlot& slot, int r, int endEvent, int unit, EventRow& 
         formatDistance(unit, spacing, double(slot.events[endEvent].distanceKm) - double(e.distanceKm), c[kColToEnd],
                        kEventCellSize);
     c[kColComment][0] = '\0';
+    row.comment = commentText(e.comment);
+}
+
+const char* cellText(const EventRow& row, int column) {
+    return column == kColComment ? row.comment.c_str() : row.cells[column];
 }
 
 void eventRowsOf(const TraceSlot& slot, int lengthUnit, std::vector<EventRow>& rows) {

@@ -31,8 +31,11 @@ inline constexpr int kEventIconCount = 6;
 inline constexpr size_t kEventCellSize = 32;
 struct EventRow {
     char cells[kEventColumns][kEventCellSize];
+    std::string comment;  // the comment column: as long as the file's comment
     int icon = kIconBlank;
 };
+// What column `column` of the row shows, UTF-8.
+const char* cellText(const EventRow& row, int column);
 
 // The first event whose endFlag marks the fibre end, or -1.
 int findEndEvent(const TraceSlot& slot);

@@ -4,6 +4,7 @@
 #include "document/Formatters.h"
 #include "document/GbkText.h"
 #include "document/TextTable.h"
+#include "document/TraceOrigin.h"
 #include "sorfile/RangeFormat.h"
 
 #include <algorithm>
@@ -107,7 +108,8 @@ std::vector<ParaRow> markerPanelRows(const CQUARLODoc& doc, bool inPlace) {
     rows.push_back({format("%s %s:", textOf(33), letter), insertion});
     std::string reflection = kNoValue;
     if (readings.hasReflectance) {
-        reflection = dbText("%1.3f dB", readings.reflectance);
+        // A reflectance the file marks as having no value reads as none.
+        if (std::isfinite(readings.reflectance)) reflection = dbText("%1.3f dB", readings.reflectance);
     } else if (doc.auxMarkerMode != 2 && !noEvents) {
         reflection = "---";  // the nearest event is non-reflective
     }
@@ -222,10 +224,11 @@ std::vector<ParaRow> fibreRows(CQUARLODoc& doc) {
         return rows;
     }
     const TraceEvent& e = t.events[end];
-    rows.push_back({text(26), totalLengthText(e.distanceKm, unit)});
+    const double length = distanceFromOrigin(t, e.distanceKm);  // the fibre's, from the instrument's origin
+    rows.push_back({text(26), totalLengthText(length, unit)});
     rows.push_back({text(27), dbText("%1.3f dB", e.cumulativeLoss)});
     char ratio[64];
-    formatAttenuationRatio(e.distanceKm, e.cumulativeLoss, unit, ratio, sizeof ratio);
+    formatAttenuationRatio(length, e.cumulativeLoss, unit, ratio, sizeof ratio);
     const char* fmt = unit == 1 ? "%sdB/kft" : (unit == 2 ? "%s dB/mi" : "%s dB/km");
     rows.push_back({text(28), format(fmt, ratio)});
     return rows;

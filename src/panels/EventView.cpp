@@ -26,7 +26,7 @@ public:
         if (!index.isValid() || index.row() >= int(rows_.size())) return {};
         const EventRow& r = rows_[size_t(index.row())];
         switch (role) {
-        case Qt::DisplayRole: return QString::fromUtf8(r.cells[index.column()]);
+        case Qt::DisplayRole: return QString::fromUtf8(cellText(r, index.column()));
         case Qt::DecorationRole: return index.column() == kColKind ? QVariant(eventIcon(r.icon)) : QVariant();
         case Qt::TextAlignmentRole: return int(Qt::AlignLeft | Qt::AlignVCenter);
         default: return {};

@@ -95,6 +95,17 @@ TEST_F(OverlayTest, LabelsSitBesideTheirLinesOnTheTopRow) {
     EXPECT_EQ(lines[0]->pen.width, 2);
 }
 
+TEST_F(OverlayTest, LabelsReadFromTheInstrumentsOriginWhileTheLinesStayOnTheAxis) {
+    t->originKm = 0.5;  // a launch cable: what the instrument calls 0 lies 0.5 km along the trace
+    m.doc->markerA = 200;
+    m.doc->markerB = 700;
+    const auto labels = texts();
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0]->text, "A 1.5000 km");
+    EXPECT_EQ(labels[1]->text, "B 6.5000 km");
+    EXPECT_EQ(state.markerX[0], 200);
+}
+
 TEST_F(OverlayTest, MarkersTwentyPixelsApartPutTheOtherLabelOnTheSecondRow) {
     m.doc->markerA = 300;
     m.doc->markerB = 320;

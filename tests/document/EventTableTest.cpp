@@ -93,6 +93,25 @@ TEST_F(EventTableTest, EveryKindOfEventInKilometres) {
     }
 }
 
+TEST_F(EventTableTest, LocationsReadFromTheInstrumentsOriginAndMissingValuesShowNone) {
+    TraceSlot& t = open();
+    // A launch cable of 0.5 km: the origin lies 0.5 km along the axis. Distances between
+    // events do not move with it.
+    t.originKm = 0.5;
+    t.events[1].time = kNoTime;
+    t.events[3].reflectance = std::numeric_limits<float>::quiet_NaN();
+    std::strcpy(t.events[2].comment, "splice tray 4\r\nbox 12");
+    const auto r = rows(0);
+    EXPECT_EQ(cell(r[0], kColLocation), "-0.500");
+    EXPECT_EQ(cell(r[1], kColLocation), "--.---");
+    EXPECT_EQ(cell(r[3], kColLocation), "2.500");
+    EXPECT_EQ(cell(r[3], kColToPrevious), "0.750");
+    EXPECT_EQ(cell(r[3], kColToEnd), "2.000");
+    EXPECT_EQ(cell(r[3], kColReflectance), "--.---");
+    EXPECT_STREQ(cellText(r[2], kColComment), "splice tray 4  box 12");
+    EXPECT_STREQ(cellText(r[2], kColLocation), r[2].cells[kColLocation]);
+}
+
 TEST_F(EventTableTest, DistancesAndAttenuationsFollowTheLengthUnit) {
     open();
     // 1.5 km = 4921.26 ft = 0.93206 mi; 3.5 km to the end = 11482.9 ft = 2.17480 mi;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstring>
 
 using namespace fv;
@@ -149,6 +151,8 @@ TEST_F(ParaRowsTest, ReadingsAtTheActiveMarkerComeFromTheNearestEvent) {
     rows = markerPanelRows(*doc, false);
     EXPECT_EQ(rows[5].label, std::string(textOf(34)) + " A:");
     EXPECT_EQ(value(rows, 5), "-40.500 dB");
+    t.events[2].reflectance = std::numeric_limits<float>::quiet_NaN();  // the file holds no value
+    EXPECT_EQ(value(markerPanelRows(*doc, false), 5), "-.--");
 }
 
 TEST_F(ParaRowsTest, AuxiliaryModesShowTheirOwnReadings) {
@@ -247,6 +251,12 @@ TEST_F(ParaRowsTest, FibreTabReadsTheEndEvent) {
     EXPECT_EQ(fibreRows(*doc)[3].value, "0.108dB/kft");
     doc->lengthUnit = 2;
     EXPECT_EQ(fibreRows(*doc)[1].value, "5.282 mi");
+    // Behind a launch cable the fibre's length counts from the instrument's origin.
+    doc->lengthUnit = 0;
+    t.originKm = 0.5;
+    rows = fibreRows(*doc);
+    EXPECT_EQ(rows[1].value, "8.000 km");
+    EXPECT_EQ(rows[3].value, "0.375 dB/km");
 }
 
 TEST_F(ParaRowsTest, FibreTabWithoutAnEndOrWithTheEndAtTheStart) {
