@@ -1,5 +1,6 @@
 #include "document/CQUARLODoc.h"
 
+#include "document/ClipNotice.h"
 #include "document/MarkerDialogs.h"
 #include "document/TextTable.h"
 #include "document/Utf8Text.h"
@@ -131,6 +132,9 @@ int CQUARLODoc::openTraceFile(std::string_view pathText) {
     s.inUse = 1;
     ++openCount;
     cancelEventSetup(*this);  // the new trace is current: a set-up of the old one cannot go on
+    // Said now, not first when saving: the user should know what the view leaves out.
+    const ClipNotice notice = clipNotice(s.clipped, name);
+    if (!notice.text.empty()) prompts().message(notice.text, notice.caption);
     return 1;
 }
 

@@ -167,6 +167,16 @@ constexpr TextEntry kTexts[] = {
     /* 153 */ {"文件名太长，未打开:", "File names too long, not opened:"},
     /* 154 */ {"以下文件不是有效的SOR文件或内容超出可保存范围，未修改:", "Not changed (not a valid trace file, or more than can be kept):"},
     /* 155 */ {"以下文件无法写入，保持原样:", "Could not be written, left as they were:"},
+    /* 156 */ {"文件未完整读入", "File not read in full"},
+    /* 157 */ {"保存此文件将丢失这些内容。", "Saving this file would lose what was left out."},
+    /* 158 */ {"这些内容只是未显示，保存时原样保留。", "Only the display leaves it out; saving keeps it as it was."},
+    /* 159 */ {"文件超过2 MB，超出部分未读入", "the file is longer than 2 MiB; the rest was not read"},
+    /* 160 */ {"数据块超出文件末尾或数量过多", "blocks run past the end of the file, or there are too many"},
+    /* 161 */ {"数据点超过262144个，只显示前262144个", "more than 262144 points; the first 262144 are shown"},
+    /* 162 */ {"事件超过1000个，只读入前1000个", "more than 1000 events; the first 1000 were read"},
+    /* 163 */ {"脉冲宽度超过10个，只显示前10个", "more than 10 pulse widths; the first 10 are shown"},
+    /* 164 */ {"文字超过255字节，被截短", "texts longer than 255 bytes were cut short"},
+    /* 165 */ {"数据块在其字段结束前结束", "a block ends before its fields do"},
 };
 
 static_assert(sizeof(kTexts) / sizeof(kTexts[0]) == kTextCount, "one entry per TextId");

@@ -5,7 +5,7 @@
 namespace fv {
 
 using TextId = int;
-inline constexpr int kTextCount = 156;
+inline constexpr int kTextCount = 166;
 
 // The Chinese (shown) text of entry id, UTF-8, zero-terminated; "" outside 0..kTextCount-1.
 const char* textOf(TextId id);

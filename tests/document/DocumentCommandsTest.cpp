@@ -478,6 +478,9 @@ TEST_F(DocumentCommandsTest, SavingAClippedTraceAsksFirst) {
     dir.write("clip.sor", f.build());
     ASSERT_EQ(doc->openTraceFile(path("clip.sor")), 1);
     ASSERT_NE(doc->currentTrace().clipped, 0u);
+    ASSERT_EQ(prompts.messages.size(), 1u);  // the notice on opening
+    EXPECT_NE(prompts.messages[0].text.find(textOf(164)), std::string::npos);
+    prompts.messages.clear();
     const std::vector<uint8_t> before = dir.read("clip.sor");
 
     prompts.answers = {PromptAnswer::Cancel};

@@ -156,7 +156,12 @@ TEST_F(DocumentTest, OpensTheFirstPartOfAFileLargerThanTheBuffer) {
     f.blocks[f.blocks.size() - 2].body.data.resize(2 * 1024 * 1024, 0x5A);
     const std::string path = writeTrace("big.sor", f);
     ASSERT_EQ(doc->openTraceFile(path), 1);
-    EXPECT_TRUE(prompts.messages.empty());
+    // Said on opening: what was left out, and that saving would lose it.
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].caption, textOf(156));
+    // The padding block runs past what was read.
+    EXPECT_EQ(prompts.messages[0].text,
+              path + "\n- " + textOf(159) + "\n- " + textOf(160) + "\n" + textOf(157));
     EXPECT_EQ(doc->fileLength, size_t(kFileBufferSize));
     EXPECT_TRUE(doc->currentTrace().clipped & kClipFileSize);
     EXPECT_EQ(doc->currentTrace().pointCount, 1000);
