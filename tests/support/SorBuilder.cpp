@@ -46,10 +46,11 @@ SorBlockSpec keyEventsBlock(const std::vector<EventSpec>& events, int listedCoun
     b.str("KeyEvents").i16(int16_t(listedCount >= 0 ? listedCount : int(events.size())));
     int number = 1;
     for (const auto& e : events) {
-        b.i16(int16_t(number++)).i32(e.time).i16(e.attenuation).i16(e.loss).i32(e.reflectance);
+        b.i16(e.number ? e.number : int16_t(number)).i32(e.time).i16(e.attenuation).i16(e.loss).i32(e.reflectance);
         b.chars(e.code).chars("LS");
         for (int32_t m : e.markers) b.i32(m);
         b.str(e.comment);
+        ++number;
     }
     b.i32(0).i32(0).i32(0).u16(0).i32(0).i32(0);
     return {"KeyEvents", b};

@@ -67,6 +67,7 @@ struct FxdSpec {
     uint16_t noiseFloor = 50000, lossThreshold = 50, reflThreshold = 65000, endThreshold = 3000;
 };
 struct EventSpec {
+    int16_t number = 0;  // 0: its place in the list, from 1
     int32_t time = 0;
     int16_t attenuation = 0, loss = 0;
     int32_t reflectance = 0;
