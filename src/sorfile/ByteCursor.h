@@ -107,7 +107,7 @@ public:
         pos_ += n;
     }
     void bytes(const uint8_t* src, size_t n) {
-        if (!room(n)) return;
+        if (n == 0 || !room(n)) return;  // a source with nothing in it may be null
         std::memcpy(out_.data() + pos_, src, n);
         pos_ += n;
     }

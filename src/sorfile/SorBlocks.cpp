@@ -148,6 +148,8 @@ void decodeKeyEvents(ByteReader& r, DecodeState& st) {
     }
     s.eventCount = held;
     s.source.eventCount = listed;
+    // A list cut short is not the file's list: saving renumbers it, so it shows so now.
+    if (held != listed) s.renumberEvents();
     uint16_t orl = 0;
     r.readI32(p.endToEndLoss);
     r.readI32(p.endToEndStart);

@@ -243,6 +243,7 @@ int planBlocks(const TraceSlot& slot, const SorMap& map, PlannedBlock* plan) {
         for (BlockKind kind : kCanonicalKinds) plan[n++] = {kind, nullptr, false};
         return n;
     }
+    const std::span<const uint8_t> source(slot.source.bytes, slot.source.size);
     bool have[int(BlockKind::Cks) + 1] = {};
     int checksumAt = -1;
     for (int i = 0; i < map.count; ++i) {
@@ -251,7 +252,9 @@ int planBlocks(const TraceSlot& slot, const SorMap& map, PlannedBlock* plan) {
         switch (b.kind) {
         case BlockKind::Gen:
         case BlockKind::Key: rewritten = b.size > 0 || recordsFill(slot, b.kind); break;
-        case BlockKind::Use: rewritten = slot.source.vendorBlockIsOurs || b.size == 0; break;
+        // A "UserName" block with nothing in it (listed empty, or lying past the end of a
+        // file cut short) is free for the program's own.
+        case BlockKind::Use: rewritten = slot.source.vendorBlockIsOurs || blockBytes(source, b).empty(); break;
         // The program does not change a trace's points; should they differ from the file's
         // all the same, they are written with the file's own scale factor.
         case BlockKind::Dat: rewritten = !levelsAsRead(slot); break;
