@@ -35,7 +35,7 @@ inline void openTenLongHaulTraces(CQUARLODoc& doc) {
         TraceSlot& t = doc.slots[s];
         SynthOptions o;
         o.preset = "longhaul";
-        o.points = kMaxPoints;
+        o.points = 128000;
         o.seed = uint64_t(s + 1);
         synthesizeTrace(o, t);
         t.levelFloor = 5 * std::log10(0.00005) - 35;
