@@ -254,7 +254,12 @@ TEST(CliInterop, InfoShowsTheMapAndFieldsOfEachFile) {
             EXPECT_EQ(j["gen"][key], f["gen"][key]) << key;
         EXPECT_EQ(j["pointCount"], f["pointCount"]);
         EXPECT_EQ(j["fxd"]["pulseWidth"], f["fxd"]["pulseWidth"]);
-        EXPECT_EQ(j["events"].size(), f["events"].size());
+        ASSERT_EQ(j["events"].size(), f["events"].size());
+        for (size_t i = 0; i < f["events"].size(); ++i) {
+            EXPECT_NEAR(j["events"][i]["fromOriginKm"].get<double>(), f["events"][i]["distanceKm"].get<double>(), 1e-4)
+                << "event " << i;
+            EXPECT_EQ(j["events"][i]["comment"], f["events"][i]["comment"]) << "event " << i;
+        }
         EXPECT_TRUE(j["checksum"]["computed"].is_number());
     }
 }

@@ -1,6 +1,7 @@
 #include "TraceJson.h"
 
 #include "document/GbkText.h"
+#include "document/TraceOrigin.h"
 
 #include <charconv>
 #include <cmath>
@@ -128,7 +129,13 @@ Json toJson(const TraceEvent& e) {
 
 Json eventsJson(const TraceSlot& slot) {
     Json a = Json::array();
-    for (int i = 0; i < slot.eventCount; ++i) a.push_back(toJson(slot.events[i]));
+    for (int i = 0; i < slot.eventCount; ++i) {
+        const TraceEvent& e = slot.events[i];
+        Json j = toJson(e);
+        // distanceKm lies on the graph's axis; this is the distance the instrument shows.
+        j["fromOriginKm"] = e.time == kNoTime ? Json(nullptr) : number(float(distanceFromOrigin(slot, e.distanceKm)));
+        a.push_back(std::move(j));
+    }
     return a;
 }
 

@@ -126,6 +126,7 @@ int cmdInfo(const std::vector<std::string>& args) {
            {"pointCount", t.pointCount},
            {"spacingKm", t.spacingKm},
            {"totalLengthKm", t.totalLengthKm},
+           {"originKm", t.originKm},
            {"params", toJson(t.params)},
            {"gen", toJson(t.gen)},
            {"sup", toJson(t.sup)},
