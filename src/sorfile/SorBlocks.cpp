@@ -498,13 +498,20 @@ void rebuildFxd(TraceSlot& s) {
     f.endThreshold = saturate<uint16_t>(roundToInt(std::fabs(double(p.endThresholdDb)) * 1000.0));
 }
 
+// A level or cumulative loss in 0.001 dB, held to +-16 000 dB: no trace comes near, and
+// within that range a float reads back as the very value written, so saving settles.
+int32_t storedLevelMilli(float db) {
+    constexpr double kLargestDb = 16000;
+    return toMilli(std::clamp(double(db), -kLargestDb, kLargestDb));
+}
+
 void prepareVendor(TraceSlot& s) {
     int32_t* v = s.vendor.v;
     const int count = std::clamp(s.eventCount, 0, kMaxEvents);
     v[35] = count;
-    v[36] = count > 0 ? toMilli(s.events[0].level) : 0;
+    v[36] = count > 0 ? storedLevelMilli(s.events[0].level) : 0;
     std::fill(v + 37, v + kVendorEntries, 0);
-    for (int i = 0; i < count && i < kVendorEventValues; ++i) v[37 + i] = toMilli(s.events[i].cumulativeLoss);
+    for (int i = 0; i < count && i < kVendorEventValues; ++i) v[37 + i] = storedLevelMilli(s.events[i].cumulativeLoss);
 }
 
 }  // namespace fv::sor
