@@ -1,0 +1,165 @@
+// How the event detector agrees with the instruments: runs it on every real trace file in
+// the third-party folder (or the files given) and compares what it finds with the events
+// the instrument stored in the file, placed on the trace with the file's offsets.
+//
+// A detected event matches an instrument's event when it lies within max(10 m, the pulse's
+// length in the fibre, two sample spacings). Reported per file, per maker and in total:
+// recall, extra events inside the fibre and after its end (per file), and the median loss
+// error of matched non-reflective events and reflectance error of matched reflective ones.
+//
+//   detector_accuracy [--quiet] [FILE...]
+
+#include "document/ScanCommand.h"
+#include "sorfile/bellcorefile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using fv::TraceEvent;
+using fv::TraceSlot;
+
+struct Tally {
+    int files = 0, expected = 0, matched = 0, extraInside = 0, afterEnd = 0;
+    std::vector<double> lossErrors, reflectanceErrors;
+    void add(const Tally& t) {
+        files += t.files;
+        expected += t.expected;
+        matched += t.matched;
+        extraInside += t.extraInside;
+        afterEnd += t.afterEnd;
+        lossErrors.insert(lossErrors.end(), t.lossErrors.begin(), t.lossErrors.end());
+        reflectanceErrors.insert(reflectanceErrors.end(), t.reflectanceErrors.begin(), t.reflectanceErrors.end());
+    }
+};
+
+double median(std::vector<double> v) {
+    if (v.empty()) return std::nan("");
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The maker from a name "maker-model-origin-name", or "exampleN-maker-model-...".
+std::string makerOf(const std::string& file) {
+    std::string name = std::filesystem::path(file).filename().string();
+    size_t dash = name.find('-');
+    if (name.rfind("example", 0) == 0 && dash != std::string::npos) name = name.substr(dash + 1);
+    return name.substr(0, name.find('-'));
+}
+
+bool isEnd(const TraceEvent& e) { return e.endFlag == fv::kEndFlagFibreEnd; }
+
+Tally compare(const TraceSlot& instrument, const TraceSlot& found) {
+    Tally t;
+    t.files = 1;
+    const double cPerIndex = 299792.458 / (instrument.params.ior > 0 ? instrument.params.ior : 1.5);  // km/s
+    const double pulseKm = instrument.params.pulseWidthNs * 1e-9 * cPerIndex;
+    const double tolerance = std::max({0.010, pulseKm, 2 * instrument.spacingKm});
+
+    std::vector<const TraceEvent*> expected;
+    for (int i = 0; i < instrument.eventCount; ++i)
+        if (instrument.events[i].time != fv::kNoTime) expected.push_back(&instrument.events[i]);
+    double endKm = instrument.distance[instrument.pointCount - 1];
+    for (const TraceEvent* e : expected)
+        if (isEnd(*e)) {
+            endKm = e->distanceKm;
+            break;
+        }
+    if (!expected.empty() && std::none_of(expected.begin(), expected.end(), [](auto* e) { return isEnd(*e); }))
+        endKm = expected.back()->distanceKm;
+
+    std::vector<bool> used(size_t(found.eventCount), false);
+    t.expected = int(expected.size());
+    for (const TraceEvent* e : expected) {
+        int best = -1;
+        double bestGap = tolerance;
+        for (int j = 0; j < found.eventCount; ++j) {
+            const double gap = std::fabs(double(found.events[j].distanceKm) - e->distanceKm);
+            if (!used[size_t(j)] && gap <= bestGap) {
+                best = j;
+                bestGap = gap;
+            }
+        }
+        if (best < 0) continue;
+        used[size_t(best)] = true;
+        ++t.matched;
+        const TraceEvent& f = found.events[best];
+        if (e->type == fv::kEventNonReflective && !isEnd(*e) && std::isfinite(e->loss))
+            t.lossErrors.push_back(std::fabs(double(f.loss) - e->loss));
+        if (e->type != fv::kEventNonReflective && std::isfinite(e->reflectance) && std::isfinite(f.reflectance) &&
+            f.type != fv::kEventNonReflective)
+            t.reflectanceErrors.push_back(std::fabs(double(f.reflectance) - e->reflectance));
+    }
+    for (int j = 0; j < found.eventCount; ++j) {
+        if (used[size_t(j)]) continue;
+        if (found.events[j].distanceKm <= endKm + tolerance) ++t.extraInside;
+        else ++t.afterEnd;
+    }
+    return t;
+}
+
+void printRow(const std::string& name, const Tally& t) {
+    std::printf("%-58s %4d %4d %4d  %5.2f  %6.2f  %6.2f  %7.3f  %7.3f\n", name.c_str(), t.files, t.expected, t.matched,
+                t.expected ? double(t.matched) / t.expected : 1.0, double(t.extraInside) / t.files,
+                double(t.afterEnd) / t.files, median(t.lossErrors), median(t.reflectanceErrors));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool quiet = false;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--quiet") quiet = true;
+        else files.push_back(a);
+    }
+    if (files.empty()) {
+        const std::string folder = std::string(FIBROVUE_SOURCE_DIR) + "/../shared/interop";
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+            if (entry.path().extension() == ".sor") files.push_back(entry.path().string());
+        std::sort(files.begin(), files.end());
+        if (files.empty()) {
+            std::fprintf(stderr, "no trace files at %s\n", folder.c_str());
+            return 1;
+        }
+    }
+    auto instrument = std::make_unique<TraceSlot>();
+    auto found = std::make_unique<TraceSlot>();
+    std::map<std::string, Tally> makers;
+    Tally total;
+    std::printf("%-58s %4s %4s %4s  %5s  %6s  %6s  %7s  %7s\n", "file", "n", "inst", "hit", "recal", "extra", "after",
+                "dLoss", "dRefl");
+    for (const std::string& path : files) {
+        const std::vector<uint8_t> bytes = readFile(path);
+        if (!fv::decodeTraceFile(bytes, *instrument) || !fv::decodeTraceFile(bytes, *found)) continue;
+        for (TraceSlot* s : {instrument.get(), found.get()})
+            s->spacingKm = s->pointCount > 1 ? double(s->distance[1]) - double(s->distance[0]) : 0;
+        fv::scanSlot(*found);
+        const Tally t = compare(*instrument, *found);
+        if (!quiet) printRow(std::filesystem::path(path).filename().string(), t);
+        makers[makerOf(path)].add(t);
+        total.add(t);
+    }
+    std::printf("\nper maker\n");
+    for (const auto& [maker, t] : makers) printRow(maker, t);
+    std::printf("\n");
+    printRow("total", total);
+    return 0;
+}
