@@ -167,6 +167,16 @@ constexpr TextEntry kTexts[] = {
     /* 153 */ {"文件名太长，未打开:", "File names too long, not opened:"},
     /* 154 */ {"以下文件不是有效的SOR文件或内容超出可保存范围，未修改:", "Not changed (not a valid trace file, or more than can be kept):"},
     /* 155 */ {"以下文件无法写入，保持原样:", "Could not be written, left as they were:"},
+    /* 156 */ {"文件为只读，未覆盖", "the file is read-only and was not replaced"},
+    /* 157 */ {"不是普通文件，未覆盖", "not a regular file, not replaced"},
+    /* 158 */ {"文件夹不可写", "the folder cannot be written"},
+    /* 159 */ {"无法在同一文件夹中建立临时文件", "no temporary file could be made beside it"},
+    /* 160 */ {"无法打开文件写入", "cannot be opened for writing"},
+    /* 161 */ {"写入失败，原文件保持不变", "could not be written; the old file is unchanged"},
+    /* 162 */ {"文件夹不可写，且无法保证完整改写文件，原文件保持不变",
+                "folder not writable, rewriting in place is not safe; the old file is unchanged"},
+    /* 163 */ {"写入失败，已恢复原文件内容", "could not be written; the old contents were put back"},
+    /* 164 */ {"写入失败，且无法恢复原文件内容", "could not be written, and the old contents were not put back"},
 };
 
 static_assert(sizeof(kTexts) / sizeof(kTexts[0]) == kTextCount, "one entry per TextId");

@@ -69,8 +69,6 @@ BatchEditResult batchEditFiles(CQUARLODoc& doc, const std::vector<std::string>& 
         std::string error;
         if (bytes == 0) {
             result.cannotWrite.push_back(path + ": the trace does not fit in a trace file");
-        } else if (!isWritableFile(path)) {
-            result.cannotWrite.push_back(path + ": the file is read-only");
         } else if (!writeFileSafely(path, std::span<const uint8_t>(doc.fileBuffer, bytes), error)) {
             result.cannotWrite.push_back(error);
         } else {
