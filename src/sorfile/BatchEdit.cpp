@@ -43,9 +43,13 @@ BatchEditResult batchEditFiles(CQUARLODoc& doc, const std::vector<std::string>& 
             continue;
         }
         doc.fileLength = size_t(size);
+        const bool decoded = decodeTraceFile(std::span<const uint8_t>(doc.fileBuffer, size_t(size)), s) != 0;
+        // Every trace of the selection holds its place in the numbering, whether it is
+        // written or not, so that the fibre numbers follow the order of the files.
+        const int number = running;
+        if (decoded && c.fiberId && c.numbering) ++running;
         // What the records could not keep would be lost by writing the file back.
-        if (!decodeTraceFile(std::span<const uint8_t>(doc.fileBuffer, size_t(size)), s) || tooLarge ||
-            s.clipped != kClipNone) {
+        if (!decoded || tooLarge || s.clipped != kClipNone) {
             result.notChanged.push_back(path);
             continue;
         }
@@ -55,7 +59,7 @@ BatchEditResult batchEditFiles(CQUARLODoc& doc, const std::vector<std::string>& 
         if (c.fiberId) {
             const std::string_view prefix = gbkPrefix(c.fiberIdPrefix, kFiberPrefixLimit);
             if (c.numbering)
-                setGbkField(g.fiberId, numberedFiberId(prefix, running), sizeof g.fiberId - 1);
+                setGbkField(g.fiberId, numberedFiberId(prefix, number), sizeof g.fiberId - 1);
             else
                 setGbkField(g.fiberId, prefix, kIdTextLimit);
         }
@@ -73,8 +77,6 @@ BatchEditResult batchEditFiles(CQUARLODoc& doc, const std::vector<std::string>& 
             result.cannotWrite.push_back(error);
         } else {
             result.written.push_back(path);
-            // Only a file that was rewritten takes a number, so the numbers have no gaps.
-            if (c.fiberId && c.numbering) ++running;
         }
     }
     return result;
