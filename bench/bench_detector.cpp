@@ -7,6 +7,7 @@
 // missed and spurious, and the mean position error, once for each threshold table a
 // module without its own table could use. Run: build-bench/bench/bench_detector
 #include "analysis/AnalysisContext.h"
+#include "analysis/EventValues.h"
 #include "document/ScanCommand.h"
 #include "sorfile/bellcorefile.h"
 #include "synth/TraceSynth.h"
@@ -217,6 +218,35 @@ void BM_ScanLongHaul(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(fv::scanSlot(*d.target));
 }
 BENCHMARK(BM_ScanLongHaul)->Unit(benchmark::kMillisecond);
+
+// The fibre-slope vote alone, over the long-haul trace's 16 windows of 8000 points.
+void BM_WindowSlopeLongHaul(benchmark::State& state)
+{
+    auto& d = Data();
+    const fv::TraceSlot& t = *d.slot;
+    const float upper = fv::UpperNoiseLevel();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fv::WindowSlope(t.level, t.distance, t.pointCount, t.pointCount - 1, upper));
+}
+BENCHMARK(BM_WindowSlopeLongHaul)->Unit(benchmark::kMicrosecond);
+
+// The slope vote that an event edit runs (RecomputeEvents), on a short trace, where the
+// grid's set-up and scan weigh most against the votes.
+void BM_QuarterSlopeShort(benchmark::State& state)
+{
+    static auto slot = [] {
+        auto s = std::make_unique<fv::TraceSlot>();
+        fv::SynthOptions o;
+        o.preset = "short";
+        fv::synthesizeTrace(o, *s);
+        return s;
+    }();
+    const float threshold = fv::UpperNoiseLevel() + 0.2f;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            fv::QuarterSlope(slot->level, slot->distance, 0, slot->pointCount - 1, threshold, slot->pointCount));
+}
+BENCHMARK(BM_QuarterSlopeShort)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -23,9 +23,7 @@ float LowerNoiseLevel() { return 5 * std::log10(0.00005f) - 35; }
 WindowSlopeResult WindowSlope(const float* level, const float* distance, int pointCount, int endOfSignal,
                               float upperNoiseLevel, const ProgressFn& progress)
 {
-    constexpr int kRows = 500;
-    constexpr int kCols = 800;
-    constexpr int kVotedRows = 199;  // only even rows 0..198 ever receive a vote
+    constexpr int kCols = VoteGrid::kCols;
     WindowSlopeResult r;
     const int E = std::min(endOfSignal, pointCount - 1);
     if (E <= 0)
@@ -38,8 +36,8 @@ WindowSlopeResult WindowSlope(const float* level, const float* distance, int poi
 
     const double e0 = 400 - (static_cast<double>(upperNoiseLevel) + 37) * 10;
     const int e0i = truncInt(e0);
-    // One accumulator for the run; each window clears the rows it votes into.
-    std::vector<int32_t> acc(static_cast<size_t>(kVotedRows) * kCols);
+    // Only the even rows 0..198 get votes; each window clears what it voted.
+    VoteGridLease acc;
     int histogram[200] = {};
     const int windows = (E + W - 1) / W;
     int done = 0;
@@ -48,17 +46,17 @@ WindowSlopeResult WindowSlope(const float* level, const float* distance, int poi
         int end = start + W - 1;
         const bool last = E - (start + W) < W / 2;
         if (last) end = E;
-        std::fill(acc.begin(), acc.end(), 0);
+        acc->clear();
         for (int p = start; p < end; p += step) {
             const int a = truncInt(static_cast<double>(level[p]) * 10);
             const int64_t m = truncInt(static_cast<double>(distance[p]) * 1000);
             for (int j = -200; j <= -2; j += 2) {
                 const int64_t column = a + e0i - (j * m) / 20000;
                 if (column >= 0 && column < kCols)
-                    ++acc[static_cast<size_t>(j + 200) * kCols + static_cast<size_t>(column)];
+                    acc->vote(j + 200, static_cast<int>(column));
             }
         }
-        const GridPeak peak = gridPeak(acc, kVotedRows, kCols);
+        const GridPeak peak = acc->peak();
         const float slope = static_cast<float>(peak.row - 200) / 200;
         r.intercept = static_cast<float>(peak.col - e0i) / 10;
         const int bin = truncInt(std::floor(std::fabs(200 * slope) + 0.5f)) % 200;
@@ -68,7 +66,6 @@ WindowSlopeResult WindowSlope(const float* level, const float* distance, int poi
             progress(100, 15 + 37 * std::min(++done, windows) / std::max(windows, 1));
         if (last) break;
     }
-    (void)kRows;  // rows 199..499 of the instruments' grid never receive a vote
     int top = 0;
     for (int b = 1; b < 200; ++b)
         if (histogram[b] > histogram[top]) top = b;

@@ -37,8 +37,8 @@ SignalEnd FindEndOfSignal(const float* level, const float* distance, int pointCo
 SlopeResult QuarterSlope(const float* level, const float* distance, int first, int last,
                          float levelThreshold, int pointCount)
 {
-    constexpr int kRows = 500;
-    constexpr int kCols = 800;
+    constexpr int kRows = VoteGrid::kRows;
+    constexpr int kCols = VoteGrid::kCols;
     SlopeResult r;
     first = std::max(first, 0);
     last = std::min(last, pointCount);  // `last` itself is never read
@@ -49,7 +49,7 @@ SlopeResult QuarterSlope(const float* level, const float* distance, int first, i
     // Column of intercept 0: puts levels down to the noise threshold inside the grid.
     const int e0 = static_cast<int>(400 - (levelThreshold + 37) * 10);
 
-    std::vector<int32_t> acc(static_cast<size_t>(kRows) * kCols, 0);
+    VoteGridLease acc;
     auto vote = [&](int p) {
         for (float c = -1.0f; c < 0; c += 0.01f) {
             const int row = static_cast<int>(c * 200) + 200;
@@ -58,7 +58,7 @@ SlopeResult QuarterSlope(const float* level, const float* distance, int first, i
                 continue;  // far outside the grid (or not a number): no vote
             const int col = e0 + static_cast<int>(v);
             if (col >= 0 && col < kCols && row >= 0 && row < kRows)
-                ++acc[static_cast<size_t>(row) * kCols + col];
+                acc->vote(row, col);
         }
     };
 
@@ -68,7 +68,7 @@ SlopeResult QuarterSlope(const float* level, const float* distance, int first, i
         for (int p = bounds[q]; p < bounds[q + 1]; p += step)
             vote(p);
 
-    const GridPeak peak = gridPeak(acc, kRows, kCols);
+    const GridPeak peak = acc->peak();
     r.slope = static_cast<float>(peak.row - 200) / 200;
     r.intercept = static_cast<float>(peak.col - e0) / 10;
     return r;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -67,14 +68,15 @@ int computeModuleFlag(const SupParams& sup) {
     return std::atoi(sup.moduleId + len - 3) == 101 ? 1 : 0;
 }
 
-int CQUARLODoc::openTraceFile(std::string_view pathText) {
+int CQUARLODoc::openTraceFile(std::string_view pathText, PathForm form) {
     lastOpenResult = OpenResult::Ok;
     if (pathText == "space") {  // the start-up sentinel for "no file"
         lastOpenResult = OpenResult::NoFile;
         return 0;
     }
     std::string& name = cleanedPath_;
-    const bool usable = cleanTracePath(pathText, name);
+    const bool usable =
+        form == PathForm::Exact ? !name.assign(pathText).empty() : cleanTracePath(pathText, name);
     if (openCount >= kMaxSlots) {
         prompts().message(textOf(148), textOf(137));
         lastOpenResult = OpenResult::TooMany;
@@ -86,8 +88,10 @@ int CQUARLODoc::openTraceFile(std::string_view pathText) {
         return 0;
     }
     bool tooLarge = false;
-    const long size = readWholeFile(name.c_str(), std::span<uint8_t>(fileBuffer, kFileBufferSize), tooLarge);
+    std::string why;
+    const long size = readWholeFile(name.c_str(), std::span<uint8_t>(fileBuffer, kFileBufferSize), tooLarge, &why);
     if (size < 0) {
+        std::snprintf(lastOpenError, sizeof lastOpenError, "%s", why.c_str());
         prompts().message(name, textOf(136));
         lastOpenResult = OpenResult::CannotOpen;
         return 0;

@@ -21,6 +21,10 @@ class MarkerDialogs;  // the two modeless marker dialogs, owned by the main fram
 // How the last openTraceFile ended, for callers that must tell failures apart.
 enum class OpenResult { Ok, NoFile, TooMany, NotTraceFile, CannotOpen, WrongFormat };
 
+// How openTraceFile takes its path: cleaned as a command line is (quotes, at most 499
+// characters), or exactly as given (a tool's argument, any length the system allows).
+enum class PathForm { CommandLine, Exact };
+
 class CQUARLODoc {
 public:
     // Allocates the document once. Its big arrays are left as the allocator gives them,
@@ -71,6 +75,7 @@ public:
     // Document title; the main window shows the same text.
     std::string title;
     OpenResult lastOpenResult = OpenResult::Ok;
+    char lastOpenError[80] = {};  // why the file could not be read, when lastOpenResult is CannotOpen
 
     // --- slots ---
     TraceSlot& slot(int index) { return slots[index]; }
@@ -80,7 +85,7 @@ public:
     // --- routines ---
     // Opens a trace file into the lowest free slot and makes it current; 1 on success.
     // Reports its failures through the prompts.
-    int openTraceFile(std::string_view pathText);
+    int openTraceFile(std::string_view pathText, PathForm form = PathForm::CommandLine);
     // Encodes a slot through fileBuffer and writes it safely to `path` (temporary file and
     // rename). The slot's params carry the markers to store. On success the slot is no
     // longer modified; on failure `error` names the path and the file is left as it was.

@@ -1,25 +1,9 @@
 #include "document/ClipNotice.h"
 
-#include "document/TextTable.h"
 #include "document/TraceRecords.h"
-
-#include <iterator>
 
 namespace fv {
 namespace {
-
-enum ClipNoticeText : TextId {
-    kTextNotReadInFull = 156,
-    kTextSavingLosesIt = 157,
-    kTextSavingKeepsIt = 158,
-    kTextFileTooLong = 159,
-    kTextBlocksPastTheEnd = 160,
-    kTextTooManyPoints = 161,
-    kTextTooManyEvents = 162,
-    kTextTooManyPulseWidths = 163,
-    kTextLongStrings = 164,
-    kTextShortBlock = 165,
-};
 
 struct ClipItem {
     uint32_t bits;
@@ -39,13 +23,19 @@ constexpr ClipItem kClipItems[] = {
 
 }  // namespace
 
+std::vector<TextId> clipNoticeItems(uint32_t clipped) {
+    std::vector<TextId> items;
+    for (const ClipItem& item : kClipItems)
+        if (clipped & item.bits) items.push_back(item.text);
+    return items;
+}
+
 ClipNotice clipNotice(uint32_t clipped, const std::string& path) {
     ClipNotice notice;
     if (clipped == kClipNone) return notice;
     notice.caption = textOf(kTextNotReadInFull);
     notice.text = path + "\n";
-    for (const ClipItem& item : kClipItems)
-        if (clipped & item.bits) notice.text += std::string("- ") + textOf(item.text) + "\n";
+    for (TextId id : clipNoticeItems(clipped)) notice.text += std::string("- ") + textOf(id) + "\n";
     notice.text += textOf(clipLosesData(clipped) ? kTextSavingLosesIt : kTextSavingKeepsIt);
     return notice;
 }

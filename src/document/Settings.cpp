@@ -1,7 +1,9 @@
 #include "document/Settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -30,13 +32,38 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::vector<std::string> readLines(const std::string& file, bool& exists) {
-    std::vector<std::string> lines;
-    std::ifstream in(file, std::ios::binary);
-    exists = bool(in);
+// A settings file is a few hundred bytes; more than this is not read, so that a huge file
+// cannot slow start-up.
+constexpr size_t kMaxConfigBytes = size_t(1) << 20;
+
+enum class ConfigFile { Missing, Read, Unusable };
+
+// The lines of the file, from at most its first kMaxConfigBytes. A pipe, a device or a
+// folder under the name gives no lines and never blocks; it, and a file longer than the
+// limit, is Unusable: read as far as that, never written back.
+ConfigFile readLines(const std::string& file, std::vector<std::string>& lines) {
+    lines.clear();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT ? ConfigFile::Missing : ConfigFile::Unusable;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ConfigFile::Unusable;
+    }
+    std::string text(std::min<size_t>(size_t(std::max<off_t>(st.st_size, 0)), kMaxConfigBytes), '\0');
+    size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t r = ::read(fd, text.data() + got, text.size() - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += size_t(r);
+    }
+    ::close(fd);
+    text.resize(got);
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
-    return lines;
+    return size_t(st.st_size) > kMaxConfigBytes ? ConfigFile::Unusable : ConfigFile::Read;
 }
 
 // A section header "[name]" gives its name; anything else gives nothing.
@@ -86,12 +113,8 @@ std::string userDir() {
 
 bool fileExists(const std::string& p) { return access(p.c_str(), F_OK) == 0; }
 
-}  // namespace
-
-int32_t readProfileInt(const std::string& file, std::string_view section, std::string_view key,
-                       int32_t defaultValue) {
-    bool exists = false;
-    auto lines = readLines(file, exists);
+int32_t profileInt(const std::vector<std::string>& lines, std::string_view section, std::string_view key,
+                   int32_t defaultValue) {
     bool inSection = false;
     for (const auto& l : lines) {
         std::string_view name, k, v;
@@ -104,10 +127,20 @@ int32_t readProfileInt(const std::string& file, std::string_view section, std::s
     return defaultValue;
 }
 
+}  // namespace
+
+int32_t readProfileInt(const std::string& file, std::string_view section, std::string_view key,
+                       int32_t defaultValue) {
+    std::vector<std::string> lines;
+    readLines(file, lines);
+    return profileInt(lines, section, key, defaultValue);
+}
+
 bool writeProfileString(const std::string& file, std::string_view section, std::string_view key,
                         std::string_view value) {
-    bool exists = false;
-    auto lines = readLines(file, exists);
+    std::vector<std::string> lines;
+    // Rewriting a file that was not read whole would lose the rest of it.
+    if (readLines(file, lines) == ConfigFile::Unusable) return false;
     std::string entry = std::string(key) + "=" + std::string(value);
     int sectionLine = -1, lastInSection = -1;
     bool inSection = false, done = false;
@@ -171,19 +204,20 @@ std::string configPathForWriting() {
 }
 
 Settings loadSettings() {
-    const std::string f = configPathForReading();
+    std::vector<std::string> f;  // read once for all the keys
+    readLines(configPathForReading(), f);
     Settings s;
     auto& r = s.report;
-    r.reportFileInfo = readProfileInt(f, "PrintReportSet", "FileInfo", 1);
-    r.reportTraceInfo = readProfileInt(f, "PrintReportSet", "TraceInfo", 1);
-    r.reportTrace = readProfileInt(f, "PrintReportSet", "Trace", 1);
-    r.reportMarker = readProfileInt(f, "PrintReportSet", "Marker", 1);
-    r.reportMarkerInfo = readProfileInt(f, "PrintReportSet", "MarkerInfo", 1);
-    r.reportGrid = readProfileInt(f, "PrintReportSet", "Gird", 1);
-    r.reportEvent = readProfileInt(f, "PrintReportSet", "Event", 1);
-    r.reportCompact = readProfileInt(f, "PrintReportSet", "Page4In1", 1);
-    s.lengthUnit = readProfileInt(f, "PARA", "LengthUnit", 0);
-    s.analysisSwitch = readProfileInt(f, "PARA", "Analysis", 0);
+    r.reportFileInfo = profileInt(f, "PrintReportSet", "FileInfo", 1);
+    r.reportTraceInfo = profileInt(f, "PrintReportSet", "TraceInfo", 1);
+    r.reportTrace = profileInt(f, "PrintReportSet", "Trace", 1);
+    r.reportMarker = profileInt(f, "PrintReportSet", "Marker", 1);
+    r.reportMarkerInfo = profileInt(f, "PrintReportSet", "MarkerInfo", 1);
+    r.reportGrid = profileInt(f, "PrintReportSet", "Gird", 1);
+    r.reportEvent = profileInt(f, "PrintReportSet", "Event", 1);
+    r.reportCompact = profileInt(f, "PrintReportSet", "Page4In1", 1);
+    s.lengthUnit = profileInt(f, "PARA", "LengthUnit", 0);
+    s.analysisSwitch = profileInt(f, "PARA", "Analysis", 0);
     return s;
 }
 

@@ -5,7 +5,18 @@
 namespace fv {
 
 using TextId = int;
-inline constexpr int kTextCount = 166;
+inline constexpr int kTextCount = 175;
+
+// Why a file was not written; each follows the file's path in a message.
+inline constexpr TextId kTextFileReadOnly = 156;
+inline constexpr TextId kTextNotRegularFile = 157;
+inline constexpr TextId kTextFolderNotWritable = 158;
+inline constexpr TextId kTextNoTemporaryFile = 159;
+inline constexpr TextId kTextCannotOpenForWriting = 160;
+inline constexpr TextId kTextWriteFailedFileKept = 161;
+inline constexpr TextId kTextInPlaceUnsafe = 162;
+inline constexpr TextId kTextInPlaceFailedRestored = 163;
+inline constexpr TextId kTextInPlaceFailedNotRestored = 164;
 
 // The Chinese (shown) text of entry id, UTF-8, zero-terminated; "" outside 0..kTextCount-1.
 const char* textOf(TextId id);

@@ -43,9 +43,13 @@ BatchEditResult batchEditFiles(CQUARLODoc& doc, const std::vector<std::string>& 
             continue;
         }
         doc.fileLength = size_t(size);
+        const bool decoded = decodeTraceFile(std::span<const uint8_t>(doc.fileBuffer, size_t(size)), s) != 0;
+        // Every trace of the selection holds its place in the numbering, whether it is
+        // written or not, so that the fibre numbers follow the order of the files.
+        const int number = running;
+        if (decoded && c.fiberId && c.numbering) ++running;
         // What the records could not keep would be lost by writing the file back.
-        if (!decodeTraceFile(std::span<const uint8_t>(doc.fileBuffer, size_t(size)), s) || tooLarge ||
-            clipLosesData(s.clipped)) {
+        if (!decoded || tooLarge || clipLosesData(s.clipped)) {
             result.notChanged.push_back(path);
             continue;
         }
@@ -55,7 +59,7 @@ BatchEditResult batchEditFiles(CQUARLODoc& doc, const std::vector<std::string>& 
         if (c.fiberId) {
             const std::string_view prefix = gbkPrefix(c.fiberIdPrefix, kFiberPrefixLimit);
             if (c.numbering)
-                setGbkField(g.fiberId, numberedFiberId(prefix, running), sizeof g.fiberId - 1);
+                setGbkField(g.fiberId, numberedFiberId(prefix, number), sizeof g.fiberId - 1);
             else
                 setGbkField(g.fiberId, prefix, kIdTextLimit);
         }
@@ -69,14 +73,10 @@ BatchEditResult batchEditFiles(CQUARLODoc& doc, const std::vector<std::string>& 
         std::string error;
         if (bytes == 0) {
             result.cannotWrite.push_back(path + ": the trace does not fit in a trace file");
-        } else if (!isWritableFile(path)) {
-            result.cannotWrite.push_back(path + ": the file is read-only");
         } else if (!writeFileSafely(path, std::span<const uint8_t>(doc.fileBuffer, bytes), error)) {
             result.cannotWrite.push_back(error);
         } else {
             result.written.push_back(path);
-            // Only a file that was rewritten takes a number, so the numbers have no gaps.
-            if (c.fiberId && c.numbering) ++running;
         }
     }
     return result;

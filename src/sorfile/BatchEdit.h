@@ -37,8 +37,9 @@ struct BatchEditResult {
 // Rewrites each file in turn with the chosen fields. A file that cannot be read is reported
 // with text 136 and its path as caption, as it happens. A file that does not decode, or that
 // the reader had to clip, is never rewritten. Every rewrite replaces the file whole, so a
-// failure leaves it as it was; a file without write permission is left alone. The open
-// traces are not touched.
+// failure leaves it as it was; a file without write permission is left alone. Each file
+// that decodes takes the next fibre number, whether it can be written or not, so that the
+// numbers follow the order of the files. The open traces are not touched.
 BatchEditResult batchEditFiles(CQUARLODoc& doc, const std::vector<std::string>& files, const BatchEditChoice& choice);
 
 // Shows the batch dialog on `choice`; true when confirmed.

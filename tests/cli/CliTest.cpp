@@ -201,6 +201,89 @@ TEST_F(Cli, CheckSaysWhyFilesAreRefused) {
     EXPECT_EQ(cli("check " + q(demo)).status, 0);
 }
 
+TEST_F(Cli, ResaveRefusesAReadOnlyTarget) {
+    const std::string out = dir.path() + "/ro.sor";
+    ASSERT_EQ(cli("resave " + q(demo) + " " + q(out)).status, 0);
+    ASSERT_EQ(::chmod(out.c_str(), 0444), 0);
+    const auto before = dir.read("ro.sor");
+    CliRun r = cli("scan " + q(demo) + " --save " + q(out), true);
+    EXPECT_EQ(r.status, 1);
+    r = cli("resave " + q(demo) + " " + q(out), true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(out + ": "), std::string::npos) << r.out;
+    EXPECT_EQ(dir.read("ro.sor"), before);
+}
+
+// Runs the tool as another user when the tests run as root, so that permissions hold.
+std::string asOtherUser() { return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : ""; }
+
+struct CauseCase {
+    const char* file;
+    const char* cause;
+};
+void PrintTo(const CauseCase& c, std::ostream* os) { *os << c.file; }
+class CliOpenCause : public testing::TestWithParam<CauseCase> {};
+
+TEST_P(CliOpenCause, EveryCommandSaysWhyAFileDoesNotOpen) {
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(cli("synth " + q(dir.path() + "/locked.sor") + " --points 100").status, 0);
+    ASSERT_EQ(::chmod((dir.path() + "/locked.sor").c_str(), 0), 0);
+    ASSERT_EQ(::mkfifo((dir.path() + "/pipe.sor").c_str(), 0644), 0);
+    dir.writeText("junk.sor", "junk");
+    const std::string file = dir.path() + "/" + GetParam().file;
+    const std::string tool = std::string("'") + FIBROVUE_CLI_PATH + "'";
+    for (const char* command : {"info", "check"}) {
+        const std::string line = asOtherUser() + tool + " " + command + " " + q(file) + " 2>&1";
+        FILE* p = ::popen(line.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        ::pclose(p);
+        EXPECT_NE(out.find(file + ": "), std::string::npos) << command << ": " << out;
+        EXPECT_NE(out.find(GetParam().cause), std::string::npos) << command << ": " << out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliOpenCause,
+                         testing::Values(CauseCase{"missing.sor", "not found"},
+                                         CauseCase{"locked.sor", "permission denied"},
+                                         CauseCase{"pipe.sor", "not a regular file"},
+                                         CauseCase{"junk.sor", "not an issue-2 trace file"},
+                                         CauseCase{"notes.txt", "not a trace file"}),
+                         [](const testing::TestParamInfo<CauseCase>& info) {
+                             std::string name = info.param.file;
+                             return name.substr(0, name.find('.'));
+                         });
+
+TEST_F(Cli, AClippedFileOpensWithAWarningThatSaysWhat) {
+    SorFile f = basicFile(500);
+    f.blocks[0] = genBlock(std::string(300, 'L'));  // longer than the records hold
+    dir.write("clip.sor", f.build());
+    const std::string what = "texts longer than 255 bytes were cut short; saving loses it";
+    CliRun r = cli("info clip.sor", true);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("clip.sor: clipped: " + what), std::string::npos) << r.out.substr(0, 300);
+    r = cli("check clip.sor");
+    EXPECT_EQ(r.out, "clip.sor: OK (clipped: " + what + ")\n");
+}
+
+TEST_F(Cli, APathLongerThanTheCommandLineLimitOpens) {
+    std::string folder = dir.path();
+    while (folder.size() < 600) {
+        folder += "/" + std::string(60, 'd');
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    }
+    const std::string file = folder + "/long-name.sor";
+    ASSERT_EQ(cli("resave " + q(demo) + " " + q(file)).status, 0);
+    CliRun r = cli("check " + q(file));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, file + ": OK\n");
+    EXPECT_EQ(cli("info " + q(file)).status, 0);
+}
+
 struct StatusCase {
     const char* args;
     int status;

@@ -18,17 +18,17 @@ TEST(ClipNotice, NamesWhatWasLeftOutAndWhetherSavingLosesIt) {
     };
     auto line = [](TextId id) { return std::string("- ") + textOf(id) + "\n"; };
     const Case cases[] = {
-        {"points past the limit are only not shown", kClipPoints, line(161), 158},
-        {"a long supplier name is kept", kClipShownStrings, line(164), 158},
-        {"a long cable name is rewritten short", kClipStrings, line(164), 157},
-        {"one lossy cut makes the whole save lossy", kClipPoints | kClipEvents, line(161) + line(162), 157},
+        {"points past the limit are only not shown", kClipPoints, line(kTextTooManyPoints), kTextSavingKeepsIt},
+        {"a long supplier name is kept", kClipShownStrings, line(kTextLongStrings), kTextSavingKeepsIt},
+        {"a long cable name is rewritten short", kClipStrings, line(kTextLongStrings), kTextSavingLosesIt},
+        {"one lossy cut makes the whole save lossy", kClipPoints | kClipEvents, line(kTextTooManyPoints) + line(kTextTooManyEvents), kTextSavingLosesIt},
         {"every cut in a fixed order", kClipFileSize | kClipBlocks | kClipPulseWidths | kClipTruncated,
-         line(159) + line(160) + line(163) + line(165), 157},
+         line(kTextFileTooLong) + line(kTextBlocksPastTheEnd) + line(kTextTooManyPulseWidths) + line(kTextShortBlock), kTextSavingLosesIt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ClipNotice n = clipNotice(c.clipped, "/data/a.sor");
-        EXPECT_EQ(n.caption, textOf(156));
+        EXPECT_EQ(n.caption, textOf(kTextNotReadInFull));
         EXPECT_EQ(n.text, "/data/a.sor\n" + c.lines + textOf(c.closing));
     }
     EXPECT_TRUE(clipNotice(kClipNone, "/data/a.sor").text.empty());

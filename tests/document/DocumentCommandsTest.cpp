@@ -1,6 +1,7 @@
 // The document's file commands: opening a selection, closing, saving, save-as naming, the
 // questions before anything is lost, the enable rules and the start-up path.
 
+#include "document/ClipNotice.h"
 #include "document/DocumentCommands.h"
 
 #include "document/CQUARLODoc.h"
@@ -472,6 +473,53 @@ TEST_F(DocumentCommandsTest, SavingIntoAReadOnlyFolderIsReportedAndKeepsTheOldFi
     EXPECT_EQ(failed, 0);
 }
 
+TEST_F(DocumentCommandsTest, AReadOnlyFileInAWritableFolderIsNotReplaced) {
+    openTrace("ro.sor");
+    editCurrent("EDITED");
+    const std::vector<uint8_t> before = dir.read("ro.sor");
+    ASSERT_EQ(::chmod(path("ro.sor").c_str(), 0444), 0);
+    EXPECT_FALSE(save(*doc));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].caption, textOf(150));
+    EXPECT_EQ(prompts.messages[0].text, path("ro.sor") + ": " + textOf(kTextFileReadOnly));
+    EXPECT_EQ(dir.read("ro.sor"), before);
+    EXPECT_EQ(doc->currentTrace().modified, 1);
+    struct stat st {};
+    ASSERT_EQ(::stat(path("ro.sor").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+// The folder takes no new file, so the save rewrites the file in place: on a full disk the
+// old file stays whole and readable, with room it is rewritten.
+TEST_F(DocumentCommandsTest, SavingInPlaceOnAFullDiskKeepsTheOldFile) {
+    ::mkdir(path("ro").c_str(), 0755);
+    const std::string kept = dir.write("ro/keep.sor", basicFile(50000).build());
+    ASSERT_EQ(doc->openTraceFile(kept), 1);
+    editCurrent("EDITED");
+    const std::vector<uint8_t> before = dir.read("ro/keep.sor");
+    ASSERT_EQ(::chown(kept.c_str(), ::geteuid() == 0 ? 65534 : ::geteuid(), ::geteuid() == 0 ? 65534 : ::getegid()), 0);
+    ::chmod(path("ro").c_str(), 0555);
+    ::chmod(dir.path().c_str(), 0755);  // the other user must reach the folder
+
+    const int failed = withoutRoot([&] {
+        {
+            FileSizeLimit limit(8192);
+            if (save(*doc)) return 1;
+        }
+        if (prompts.messages.size() != 1 || prompts.messages[0].text.find(kept) == std::string::npos) return 2;
+        if (prompts.messages[0].text.find(textOf(kTextInPlaceUnsafe)) == std::string::npos) return 3;
+        if (dir.read("ro/keep.sor") != before) return 4;
+        auto reread = CQUARLODoc::create(prompts);
+        if (reread->openTraceFile(kept) != 1 || reread->currentTrace().clipped != kClipNone) return 5;
+        if (!save(*doc)) return 6;  // with room, in place
+        if (cableIdOnDisk("ro/keep.sor") != "EDITED" || dir.entries().size() != 1) return 7;
+        return 0;
+    });
+    ::chmod(path("ro").c_str(), 0755);
+    if (failed < 0) GTEST_SKIP() << "cannot give up root here";
+    EXPECT_EQ(failed, 0);
+}
+
 TEST_F(DocumentCommandsTest, SavingAClippedTraceAsksFirst) {
     SorFile f = basicFile(500);
     f.blocks[0] = genBlock(std::string(300, 'L'));  // longer than the records hold
@@ -479,7 +527,7 @@ TEST_F(DocumentCommandsTest, SavingAClippedTraceAsksFirst) {
     ASSERT_EQ(doc->openTraceFile(path("clip.sor")), 1);
     ASSERT_NE(doc->currentTrace().clipped, 0u);
     ASSERT_EQ(prompts.messages.size(), 1u);  // the notice on opening
-    EXPECT_NE(prompts.messages[0].text.find(textOf(164)), std::string::npos);
+    EXPECT_NE(prompts.messages[0].text.find(textOf(kTextLongStrings)), std::string::npos);
     prompts.messages.clear();
     const std::vector<uint8_t> before = dir.read("clip.sor");
 

@@ -2,6 +2,7 @@
 // and saving.
 
 #include "document/CQUARLODoc.h"
+#include "document/ClipNotice.h"
 #include "document/TextTable.h"
 #include "sorfile/SafeFileWrite.h"
 #include "support/ScriptedPrompts.h"
@@ -158,10 +159,10 @@ TEST_F(DocumentTest, OpensTheFirstPartOfAFileLargerThanTheBuffer) {
     ASSERT_EQ(doc->openTraceFile(path), 1);
     // Said on opening: what was left out, and that saving would lose it.
     ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].caption, textOf(156));
+    EXPECT_EQ(prompts.messages[0].caption, textOf(kTextNotReadInFull));
     // The padding block runs past what was read.
     EXPECT_EQ(prompts.messages[0].text,
-              path + "\n- " + textOf(159) + "\n- " + textOf(160) + "\n" + textOf(157));
+              path + "\n- " + textOf(kTextFileTooLong) + "\n- " + textOf(kTextBlocksPastTheEnd) + "\n" + textOf(kTextSavingLosesIt));
     EXPECT_EQ(doc->fileLength, size_t(kFileBufferSize));
     EXPECT_TRUE(doc->currentTrace().clipped & kClipFileSize);
     EXPECT_EQ(doc->currentTrace().pointCount, 1000);

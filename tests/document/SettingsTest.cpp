@@ -129,3 +129,35 @@ TEST(Settings, AFolderThatCannotBeWrittenKeepsTheSettingsPerUser) {
     EXPECT_EQ(s.lengthUnit, 2);
     EXPECT_EQ(home.readText("Fibrovue/quarloConfig.ini"), "[PARA]\nLengthUnit=2\n");
 }
+
+// A pipe under the settings file's name is neither waited on nor written into: start-up
+// takes the defaults and a changed setting is not kept there. (A blocking read or write
+// would hang this test.)
+TEST(Settings, APipeNamedLikeTheFileIsNeverWaitedOn) {
+    TempDir dir, home;
+    dir.enter();
+    ScopedConfigHome scoped(home.path());
+    ASSERT_EQ(::mkfifo((dir.path() + "/quarloConfig.ini").c_str(), 0644), 0);
+    const Settings s = loadSettings();
+    EXPECT_EQ(s.lengthUnit, 0);
+    EXPECT_EQ(s.report.reportGrid, 1);
+    EXPECT_FALSE(writeProfileString(dir.path() + "/quarloConfig.ini", "PARA", "LengthUnit", "2"));
+    EXPECT_EQ(readProfileInt(dir.path() + "/quarloConfig.ini", "PARA", "LengthUnit", 9), 9);
+}
+
+// Of a huge file only the first MiB is read, and it is never rewritten, which would lose
+// the rest of it.
+TEST(Settings, AHugeFileIsReadOnlyAsFarAsItsFirstMegabyteAndKept) {
+    TempDir dir, home;
+    dir.enter();
+    ScopedConfigHome scoped(home.path());
+    std::string text = "[PARA]\nLengthUnit=2\n";
+    text += std::string(3 << 20, ';');  // one long comment line
+    text += "\n[PrintReportSet]\nGird=0\n";
+    dir.writeText("quarloConfig.ini", text);
+    const Settings s = loadSettings();
+    EXPECT_EQ(s.lengthUnit, 2);
+    EXPECT_EQ(s.report.reportGrid, 1);  // beyond the first MiB
+    writeLengthUnit(1);
+    EXPECT_EQ(dir.readText("quarloConfig.ini"), text);
+}

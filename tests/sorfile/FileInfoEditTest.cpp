@@ -307,12 +307,14 @@ TEST_F(FileInfoDocTest, BatchLeavesFilesItCannotReadKeepOrWriteAsTheyWere) {
     prompts.openFiles.push_back({good1, missing, notTrace, clipped, readOnly, good2});
     const int written = batchEditFileInfo(*doc, [](BatchEditChoice& c) {
         c.fiberId = c.numbering = true;
-        c.fiberIdPrefix = "F";
+        c.fiberIdPrefix = std::string("F");
         return true;
     });
     EXPECT_EQ(written, 2);
     EXPECT_EQ(field(reread("1.sor")->gen.fiberId), "F_000");
-    EXPECT_EQ(field(reread("5.sor")->gen.fiberId), "F_001");  // skipped files take no number
+    // The missing file and the one that is no trace take no number; the clipped and the
+    // read-only traces keep theirs (F_001, F_002) though they are not written.
+    EXPECT_EQ(field(reread("5.sor")->gen.fiberId), "F_003");
     EXPECT_EQ(dir.read("2.sor"), bytesNotTrace);
     EXPECT_EQ(dir.read("3.sor"), bytesClipped);
     EXPECT_EQ(dir.read("4.sor"), bytesReadOnly);
@@ -337,6 +339,27 @@ TEST_F(FileInfoDocTest, BatchLeavesFilesItCannotReadKeepOrWriteAsTheyWere) {
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"1.sor", "2.sor", "3.sor", "4.sor", "5.sor"}));
 }
 
+TEST_F(FileInfoDocTest, ATraceThatCannotBeWrittenKeepsItsNumberSoTheNextFibresKeepTheirs) {
+    const std::string a = write("a.sor"), b = write("b.sor"), c = write("c.sor");
+    ASSERT_EQ(::chmod(b.c_str(), 0444), 0);
+    const auto bytesB = dir.read("b.sor");
+    BatchEditChoice choice;
+    choice.fiberId = choice.numbering = true;
+    choice.fiberIdPrefix.assign("L1");
+    choice.startNumber = 9;
+    const BatchEditResult r = batchEditFiles(*doc, {a, b, c}, choice);
+    ASSERT_EQ(r.written.size(), 2u);
+    EXPECT_EQ(r.written[0], a);
+    EXPECT_EQ(r.written[1], c);
+    EXPECT_EQ(field(reread("a.sor")->gen.fiberId), "L1_009");
+    EXPECT_EQ(field(reread("c.sor")->gen.fiberId), "L1_011");
+    EXPECT_EQ(dir.read("b.sor"), bytesB);
+    ASSERT_EQ(r.cannotWrite.size(), 1u);
+    const std::string& why = r.cannotWrite[0];
+    EXPECT_EQ(why.substr(0, b.size()), b);
+    EXPECT_NE(why.find(textOf(kTextFileReadOnly)), std::string::npos);
+}
+
 TEST_F(FileInfoDocTest, BatchStopsWhenEitherDialogIsCancelled) {
     const std::string a = write("a.sor");
     const auto before = dir.read("a.sor");
@@ -346,7 +369,7 @@ TEST_F(FileInfoDocTest, BatchStopsWhenEitherDialogIsCancelled) {
     prompts.openFiles.push_back({a});
     EXPECT_EQ(batchEditFileInfo(*doc, [](BatchEditChoice& c) {
                   c.operatorName = true;
-                  c.operatorText = "x";
+                  c.operatorText = std::string("x");
                   return false;
               }),
               0);

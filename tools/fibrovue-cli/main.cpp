@@ -5,6 +5,7 @@
 #include "TraceJson.h"
 
 #include "document/CQUARLODoc.h"
+#include "document/ClipNotice.h"
 #include "document/Prompts.h"
 #include "document/ScanCommand.h"
 #include "sorfile/bellcorefile.h"
@@ -14,8 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fv::cli {
@@ -91,13 +94,40 @@ int usage(const std::string& command, const std::string& problem) {
     return kExitUsage;
 }
 
-// Opens a file as the program does; on failure says why and gives the exit status.
+// What the reader had to leave out of a file, for the user.
+std::string clippedText(uint32_t clipped) {
+    std::string text;
+    for (TextId id : clipNoticeItems(clipped)) text += (text.empty() ? "" : "; ") + std::string(englishTextOf(id));
+    return text + (clipLosesData(clipped) ? "; saving loses it" : "; saving keeps it");
+}
+
+// Why the document could not open a file.
+std::string openFailure(const CQUARLODoc& doc) {
+    switch (doc.lastOpenResult) {
+        case OpenResult::NotTraceFile: return "not a trace file (the name must end in sor or SOR)";
+        case OpenResult::CannotOpen: return std::string("cannot be opened for reading: ") + doc.lastOpenError;
+        case OpenResult::WrongFormat: return "not an issue-2 trace file, or no trace in it";
+        default: return "refused";
+    }
+}
+
+// Opens a file as the program does, the path taken exactly as given; on failure says why
+// and gives the exit status. A file the reader had to clip opens, with a warning.
 struct Session {
     ConsolePrompts prompts;
     std::unique_ptr<CQUARLODoc> doc = CQUARLODoc::create(prompts);
 
-    int open(const std::string& path) {
-        if (doc->openTraceFile(path)) return kExitOk;
+    int open(const char* command, const std::string& path) {
+        prompts.quiet = true;  // the cause is told below, once
+        const int opened = doc->openTraceFile(path, PathForm::Exact);
+        prompts.quiet = false;
+        if (opened) {
+            if (trace().clipped)
+                std::cerr << "fibrovue-cli " << command << ": " << path << ": clipped: " << clippedText(trace().clipped)
+                          << "\n";
+            return kExitOk;
+        }
+        std::cerr << "fibrovue-cli " << command << ": " << path << ": " << openFailure(*doc) << "\n";
         switch (doc->lastOpenResult) {
             case OpenResult::NotTraceFile:
             case OpenResult::WrongFormat:
@@ -117,7 +147,7 @@ void printJson(const Json& j) {
 int cmdInfo(const std::vector<std::string>& args) {
     if (args.size() != 1) return usage("info", "needs exactly one FILE");
     Session s;
-    if (int rc = s.open(args[0])) return rc;
+    if (int rc = s.open("info", args[0])) return rc;
     const TraceSlot& t = s.trace();
     const std::span<const uint8_t> file(s.doc->fileBuffer, s.doc->fileLength);
     SorMap map;
@@ -171,7 +201,7 @@ int cmdEvents(const std::vector<std::string>& args) {
     }
     if (files.size() != 1) return usage("events", "needs exactly one FILE");
     Session s;
-    if (int rc = s.open(files[0])) return rc;
+    if (int rc = s.open("events", files[0])) return rc;
     printEvents(s.trace(), csv);
     return kExitOk;
 }
@@ -179,7 +209,7 @@ int cmdEvents(const std::vector<std::string>& args) {
 int cmdPoints(const std::vector<std::string>& args) {
     if (args.size() != 1) return usage("points", "needs exactly one FILE");
     Session s;
-    if (int rc = s.open(args[0])) return rc;
+    if (int rc = s.open("points", args[0])) return rc;
     const TraceSlot& t = s.trace();
     std::string out = "distance_km,level_db\n";
     out.reserve(size_t(t.pointCount) * 24 + 32);
@@ -195,8 +225,8 @@ int cmdPoints(const std::vector<std::string>& args) {
 // Writes the session's trace, read from `in`, to `out`, with the command's name in its messages.
 int saveCopy(const char* command, Session& s, const std::string& in, const std::string& out) {
     TraceSlot& t = s.trace();
-    if (clipLosesData(t.clipped)) std::cerr << "fibrovue-cli " << command << ": " << in
-                             << ": the file holds more than a trace can keep; the copy leaves that out\n";
+    if (clipLosesData(t.clipped))
+        std::cerr << "fibrovue-cli " << command << ": " << in << ": the copy leaves out what was clipped\n";
     std::string error;
     if (!s.doc->saveTraceFile(t, out, error)) {
         std::cerr << "fibrovue-cli " << command << ": " << error << "\n";
@@ -208,7 +238,7 @@ int saveCopy(const char* command, Session& s, const std::string& in, const std::
 int cmdResave(const std::vector<std::string>& args) {
     if (args.size() != 2) return usage("resave", "needs IN and OUT");
     Session s;
-    if (int rc = s.open(args[0])) return rc;
+    if (int rc = s.open("resave", args[0])) return rc;
     return saveCopy("resave", s, args[0], args[1]);
 }
 
@@ -228,7 +258,7 @@ int cmdScan(const std::vector<std::string>& args) {
     }
     if (files.size() != 1) return usage("scan", "needs exactly one FILE");
     Session s;
-    if (int rc = s.open(files[0])) return rc;
+    if (int rc = s.open("scan", files[0])) return rc;
     TraceSlot& t = s.trace();
     scanSlot(t);
     printEvents(t, csv);
@@ -297,16 +327,12 @@ int cmdCheck(const std::vector<std::string>& args) {
         Session s;
         s.prompts.quiet = true;
         std::string reason;
-        if (s.doc->openTraceFile(path)) {
-            reason = clipLosesData(s.trace().clipped) ? "OK (clipped to what a trace can hold)" : "OK";
+        if (s.doc->openTraceFile(path, PathForm::Exact)) {
+            const uint32_t clipped = s.trace().clipped;
+            reason = clipped ? "OK (clipped: " + clippedText(clipped) + ")" : "OK";
         } else {
             rc = kExitFailed;
-            switch (s.doc->lastOpenResult) {
-                case OpenResult::NotTraceFile: reason = "not a trace file (the name must end in sor or SOR)"; break;
-                case OpenResult::CannotOpen: reason = "cannot be opened for reading"; break;
-                case OpenResult::WrongFormat: reason = "not an issue-2 trace file, or no trace in it"; break;
-                default: reason = "refused"; break;
-            }
+            reason = openFailure(*s.doc);
         }
         std::printf("%s: %s\n", path.c_str(), reason.c_str());
     }
