@@ -32,7 +32,17 @@ struct AnalysisContext {
     // The threshold table used for module codes that have none of their own ('+' by
     // default, see StepThresholds). Not taken from the trace.
     int32_t fallbackModuleCode = '+';
+    // The trace's own thresholds where it gives usable ones, 0 where not: the smallest step
+    // loss and the faintest reflectance (negative, dB) the instrument reports as an event.
+    float lossThresholdDb = 0;
+    float reflThresholdDb = 0;
 };
+
+// The thresholds of a trace file as the detector takes them: a loss threshold between
+// 0.005 and 2 dB and a reflectance threshold between -80 and -20 dB (given either sign) are
+// used; anything else (0, a file's placeholder) gives 0, the detector's own rules.
+float usableLossThreshold(float db);
+float usableReflectanceThreshold(float db);
 
 // The two noise levels, in single precision as the instruments compute them.
 float UpperNoiseLevel();  // 5 log10(0.002) - 35
@@ -190,6 +200,8 @@ int MarkFibreEnd(TraceEvent* events, int count, const float* level, const float*
                  const AnalysisContext& context, float slopeK);
 int DropSmallSteps(TraceEvent* events, int count, const float* level, const AnalysisContext& context);
 int DropInconsistentSteps(TraceEvent* events, int count, const AnalysisContext& context);
+// Reflections fainter than the trace's own reflectance threshold are no events of it.
+int DropFaintReflections(TraceEvent* events, int count, const AnalysisContext& context);
 void PlaceGainSteps(TraceEvent* events, int count, const float* level, const float* distance, float slopeK,
                     int pointCount);
 void PlaceLossSteps(TraceEvent* events, int count, const float* level, const float* detrended,
@@ -199,6 +211,8 @@ int MergeReflections(TraceEvent* events, int count, const float* level, const fl
 // Returns 1 when an attempt moved or set the end mark.
 int RelocateFibreEnd(TraceEvent* events, int count, const float* levelCopy, const float* distance,
                      const AnalysisContext& context);
+// Nothing after the fibre end is an event: what rises out of the noise there is noise, or a
+// ghost of an earlier reflection.
 int TrimAfterEnd(TraceEvent* events, int count, int endEvent);
 
 }  // namespace fv

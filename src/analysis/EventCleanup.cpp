@@ -236,9 +236,22 @@ int MarkFibreEnd(TraceEvent* events, int count, const float* level, const float*
     return count;
 }
 
+float usableLossThreshold(float db)
+{
+    return db >= 0.005f && db <= 2.0f ? db : 0.0f;
+}
+
+float usableReflectanceThreshold(float db)
+{
+    const float magnitude = std::fabs(db);
+    return magnitude >= 20.0f && magnitude <= 80.0f ? -magnitude : 0.0f;
+}
+
 int DropSmallSteps(TraceEvent* events, int count, const float* level, const AnalysisContext& ctx)
 {
     const Trace lv{level, ctx.pointCount};
+    // The trace's own loss threshold, where it has one, is the smallest step it calls an event.
+    const float smallest = ctx.lossThresholdDb > 0 ? ctx.lossThresholdDb : 0.01f;
     const float U = ctx.upperNoiseLevel;
     // 161 km is one instrument range whose small steps near the noise are kept; the test
     // is an equality on the stored single-precision range.
@@ -246,7 +259,7 @@ int DropSmallSteps(TraceEvent* events, int count, const float* level, const Anal
     return compact(events, count, [&](TraceEvent* e, int i, int) {
         const TraceEvent& ev = e[i];
         if (!isStep(ev) || isEnd(ev)) return true;
-        if (std::fabs(ev.loss) < 0.01f) return false;
+        if (std::fabs(ev.loss) < smallest) return false;
         if (!keepNearNoise && lv[ev.pointIndex] < U + 5 && std::fabs(ev.loss) < 1.2f) return false;
         return true;
     });
@@ -433,11 +446,22 @@ int RelocateFibreEnd(TraceEvent* events, int count, const float* lc, const float
     return 0;
 }
 
-int TrimAfterEnd(TraceEvent* events, int count, int e)
+int DropFaintReflections(TraceEvent* events, int count, const AnalysisContext& ctx)
+{
+    const float faintest = ctx.reflThresholdDb;
+    if (faintest >= 0)
+        return count;
+    return compact(events, count, [faintest](TraceEvent* e, int i, int) {
+        const TraceEvent& ev = e[i];
+        return i == 0 || ev.type != kEventReflective || isEnd(ev) || !(ev.reflectance < faintest);
+    });
+}
+
+int TrimAfterEnd(TraceEvent* /*events*/, int count, int e)
 {
     if (e < 1 || e >= count - 1)
         return count;
-    return compact(events, count, [e](TraceEvent* ev, int i, int) { return i <= e || !isStep(ev[i]); });
+    return e + 1;
 }
 
 int CleanUpEvents(TraceEvent* events, int count, const CleanupInputs& in)
@@ -489,6 +513,7 @@ int CleanUpEvents(TraceEvent* events, int count, const CleanupInputs& in)
 
     count = MarkFibreEnd(events, count, plain, distance, ctx, K);
     count = DropSmallSteps(events, count, plain, ctx);
+    count = DropFaintReflections(events, count, ctx);
     count = DropInconsistentSteps(events, count, ctx);
     PlaceGainSteps(events, count, plain, distance, K, n);
     PlaceLossSteps(events, count, plain, in.detrended, distance, ctx);

@@ -27,6 +27,8 @@ AnalysisContext analysisContextFor(const TraceSlot& slot, const float* distance)
     c.distance = distance;
     c.searchStart = 0;
     c.moduleFlag = slot.moduleFlag;
+    c.lossThresholdDb = usableLossThreshold(p.lossThresholdDb);
+    c.reflThresholdDb = usableReflectanceThreshold(p.reflThresholdDb);
     return c;
 }
 

@@ -85,6 +85,7 @@ TEST(DropSmallSteps, ByLossLevelAndRange)
     struct Case {
         float loss, level, range;
         bool kept;
+        float fileThreshold = 0;
     } cases[] = {
         {0.005f, -30, 20, false},     // always too small
         {0.5f, -45, 20, false},       // near the noise and below 1.2 dB
@@ -93,6 +94,10 @@ TEST(DropSmallSteps, ByLossLevelAndRange)
         {0.5f, -45, 161, true},       // the one range that keeps them
         {0.5f, -45, 161.01f, false},
         {-0.5f, -30, 20, true},       // gainers too
+        {0.03f, -30, 20, true},
+        {0.03f, -30, 20, false, 0.05f},  // below the trace's own loss threshold
+        {0.06f, -30, 20, true, 0.05f},
+        {-0.03f, -30, 20, false, 0.05f},
     };
     for (const Case& c : cases) {
         std::vector<float> level(100, c.level), dist(100);
@@ -101,6 +106,7 @@ TEST(DropSmallSteps, ByLossLevelAndRange)
         ctx.pointCount = 100;
         ctx.upperNoiseLevel = U;
         ctx.rangeKm = c.range;
+        ctx.lossThresholdDb = c.fileThreshold;
         TraceEvent ev[3] = {Event(kEventStart, 0, 0), Event(kEventNonReflective, 50, 60, c.loss)};
         EXPECT_EQ(DropSmallSteps(ev, 2, level.data(), ctx), c.kept ? 2 : 1) << c.loss << " at " << c.level;
     }
@@ -260,14 +266,46 @@ TEST(RelocateFibreEnd, TheSecondAttemptNeedsAWideReflection)
     }
 }
 
-TEST(TrimAfterEnd, StepsAfterTheEndGoReflectionsStay)
+TEST(TrimAfterEnd, NothingAfterTheEndStays)
 {
+    // Noise spikes and ghosts after the end rise like reflections: they go with the steps.
     TraceEvent ev[8] = {Event(kEventStart, 0, 5), Event(kEventReflective, 100, 110), Event(kEventNonReflective, 200, 210),
                         Event(kEventReflective, 300, 310), Event(kEventNonReflective, 400, 410)};
     EXPECT_EQ(TrimAfterEnd(ev, 5, 4), 5);  // the end is the last event
     EXPECT_EQ(TrimAfterEnd(ev, 5, -1), 5);  // no end
-    ASSERT_EQ(TrimAfterEnd(ev, 5, 1), 3);
-    EXPECT_EQ(ev[2].pointIndex, 300);
+    EXPECT_EQ(TrimAfterEnd(ev, 5, 0), 5);   // an end at the launch trims nothing
+    ASSERT_EQ(TrimAfterEnd(ev, 5, 1), 2);
+    EXPECT_EQ(ev[1].pointIndex, 100);
+}
+
+TEST(FileThresholds, OnlyUsableOnesAreTaken)
+{
+    struct Case {
+        float given, loss, reflectance;
+    } cases[] = {
+        {0, 0, 0},           {0.05f, 0.05f, 0},  {0.004f, 0, 0},      {2.5f, 0, 0},
+        {65.53f, 0, -65.53f}, {-40, 0, -40},     {15, 0, 0},          {85, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(usableLossThreshold(c.given), c.loss) << c.given;
+        EXPECT_EQ(usableReflectanceThreshold(c.given), c.reflectance) << c.given;
+    }
+}
+
+TEST(DropFaintReflections, BelowTheTracesOwnThresholdExceptTheLaunchAndTheEnd)
+{
+    TraceEvent ev[6] = {Event(kEventStart, 0, 5), Event(kEventReflective, 100, 110),
+                        Event(kEventReflective, 200, 210), Event(kEventNonReflective, 300, 310),
+                        Event(kEventReflective, 400, 410)};
+    const float reflectances[] = {-70, -62, -41, 0, -66};
+    for (int i = 0; i < 5; ++i) ev[i].reflectance = reflectances[i];
+    ev[4].endFlag = kEndFlagFibreEnd;
+    AnalysisContext ctx;
+    EXPECT_EQ(DropFaintReflections(ev, 5, ctx), 5);  // no threshold of its own: the detector's rules
+    ctx.reflThresholdDb = -60;
+    ASSERT_EQ(DropFaintReflections(ev, 5, ctx), 4);
+    EXPECT_EQ(ev[1].pointIndex, 200);
+    EXPECT_EQ(ev[3].pointIndex, 400);
 }
 
 TEST(MarkFibreEnd, TheLastRulesLookAtTheEndOfTheSignal)

@@ -1,5 +1,6 @@
 // fibrovue-cli as a user runs it: its outputs, its files and its exit status.
 
+#include "document/TraceRecords.h"
 #include "support/SorBuilder.h"
 #include "support/TempDir.h"
 
@@ -344,6 +345,29 @@ TEST(CliInterop, InfoShowsTheMapAndFieldsOfEachFile) {
             EXPECT_EQ(j["events"][i]["comment"], f["events"][i]["comment"]) << "event " << i;
         }
         EXPECT_TRUE(j["checksum"]["computed"].is_number());
+    }
+}
+
+TEST_F(Cli, ScanThresholdsStandInForTheFilesOwn) {
+    auto countOf = [](const json& events, int type) {
+        int n = 0;
+        for (const json& e : events) n += e["type"].get<int>() == type;
+        return n;
+    };
+    const json plain = json::parse(cli("scan " + q(demo)).out);
+    ASSERT_GT(countOf(plain, fv::kEventNonReflective), 0);
+    // No splice of the demo trace reaches 1 dB; its connector is brighter than -60 dB.
+    const json strict = json::parse(cli("scan " + q(demo) + " --loss-threshold 1").out);
+    EXPECT_EQ(countOf(strict, fv::kEventNonReflective), 0);
+    EXPECT_EQ(countOf(strict, fv::kEventReflective), countOf(plain, fv::kEventReflective));
+    const json bright = json::parse(cli("scan " + q(demo) + " --reflectance-threshold -20").out);
+    EXPECT_LT(countOf(bright, fv::kEventReflective), countOf(plain, fv::kEventReflective));
+    EXPECT_EQ(countOf(bright, fv::kEventNonReflective), countOf(plain, fv::kEventNonReflective));
+
+    for (const char* bad : {"--loss-threshold 3", "--loss-threshold x", "--reflectance-threshold 5",
+                            "--end-threshold 0", "--loss-threshold"}) {
+        CliRun r = cli("scan " + q(demo) + " " + bad, true);
+        EXPECT_EQ(r.status, 2) << bad;
     }
 }
 

@@ -11,7 +11,9 @@
 #include "sorfile/bellcorefile.h"
 #include "synth/TraceSynth.h"
 
+#include <cmath>
 #include <cstdio>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -54,7 +56,8 @@ const char* kUsage =
     "  synth OUT [--preset NAME] [--points N] [--seed S]\n"
     "                            write a synthetic trace\n"
     "  check FILE...             OK or the reason, one line per file\n"
-    "  scan FILE [--json|--csv] [--save OUT]\n"
+    "  scan FILE [--json|--csv] [--save OUT] [--loss-threshold DB] [--reflectance-threshold DB]\n"
+    "       [--end-threshold DB]\n"
     "                            detect the events anew and print them; --save writes the result\n"
     "Each command takes --help.\n";
 
@@ -73,10 +76,14 @@ const CommandHelp kHelp[] = {
                "only when the whole file was written.\n"},
     {"synth", "usage: fibrovue-cli synth OUT [--preset NAME] [--points N] [--seed S]\n"
               "Writes a synthetic trace. The same options give the same bytes.\n"},
-    {"scan", "usage: fibrovue-cli scan FILE [--json|--csv] [--save OUT]\n"
+    {"scan", "usage: fibrovue-cli scan FILE [--json|--csv] [--save OUT] [--loss-threshold DB]\n"
+             "                          [--reflectance-threshold DB] [--end-threshold DB]\n"
              "Runs the automatic event detector on FILE's levels and prints the events it finds,\n"
              "as JSON (the default) or CSV with a header row. --save OUT writes the trace with the\n"
-             "new events to OUT; OUT is replaced only when the whole file was written.\n"},
+             "new events to OUT; OUT is replaced only when the whole file was written.\n"
+             "The detector takes the smallest step loss, the faintest reflectance and the end loss\n"
+             "from FILE's own thresholds; the options stand in for them (loss 0.005 to 2 dB,\n"
+             "reflectance 20 to 80 dB either sign, end 0.5 to 65 dB).\n"},
     {"check", "usage: fibrovue-cli check FILE...\n"
               "One line per file: OK or why it is refused. Exit status 0 when all are readable.\n"},
 };
@@ -242,10 +249,25 @@ int cmdResave(const std::vector<std::string>& args) {
     return saveCopy("resave", s, args[0], args[1]);
 }
 
+// A threshold given on the command line, within the range the detector takes.
+struct ThresholdOption {
+    const char* name;
+    double lowest, highest;  // of its magnitude, dB
+    std::optional<float> value;
+};
+
+std::string formatDb(double db) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", db);
+    return text;
+}
+
 int cmdScan(const std::vector<std::string>& args) {
     std::vector<std::string> files;
     std::string out;
     bool csv = false;
+    ThresholdOption loss{"--loss-threshold", 0.005, 2, {}}, reflectance{"--reflectance-threshold", 20, 80, {}},
+        end{"--end-threshold", 0.5, 65, {}};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--csv") csv = true;
@@ -253,6 +275,17 @@ int cmdScan(const std::vector<std::string>& args) {
         else if (a == "--save") {
             if (i + 1 >= args.size() || args[i + 1].empty()) return usage("scan", "--save needs OUT");
             out = args[++i];
+        } else if (ThresholdOption* t = a == loss.name ? &loss : a == reflectance.name ? &reflectance
+                                                             : a == end.name        ? &end
+                                                                                    : nullptr) {
+            char* rest = nullptr;
+            const double db = i + 1 < args.size() ? std::strtod(args[i + 1].c_str(), &rest) : 0;
+            if (i + 1 >= args.size() || rest == args[i + 1].c_str() || *rest != 0 || !(std::fabs(db) >= t->lowest) ||
+                !(std::fabs(db) <= t->highest))
+                return usage("scan", std::string(t->name) + " needs DB between " + formatDb(t->lowest) + " and " +
+                                         formatDb(t->highest));
+            t->value = float(std::fabs(db));
+            ++i;
         } else if (a.rfind("--", 0) == 0) return usage("scan", "unknown option " + a);
         else files.push_back(a);
     }
@@ -260,6 +293,10 @@ int cmdScan(const std::vector<std::string>& args) {
     Session s;
     if (int rc = s.open("scan", files[0])) return rc;
     TraceSlot& t = s.trace();
+    // The detector reads the trace's own thresholds; the options stand in for them for this scan.
+    if (loss.value) t.params.lossThresholdDb = *loss.value;
+    if (reflectance.value) t.params.reflThresholdDb = *reflectance.value;
+    if (end.value) t.params.endThresholdDb = *end.value;
     scanSlot(t);
     printEvents(t, csv);
     if (out.empty()) return kExitOk;
