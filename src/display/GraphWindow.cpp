@@ -66,10 +66,12 @@ std::string numberText(const char* format, double v) {
     return buf;
 }
 
+// A whole number of a value that is meant to be one: a product like 0.08 x 1000 may come
+// out a hair below 80 and must not read 79.
 std::string integerText(double v) {
     if (!std::isfinite(v)) return "--.---";
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%d", saturate(v));
+    std::snprintf(buf, sizeof buf, "%d", saturate(v + std::fabs(v) * 1e-9));
     return buf;
 }
 
@@ -282,7 +284,8 @@ GraphUpdateOutcome onGraphUpdate(CQUARLODoc& doc, int hint, bool senderIsNone) {
 }
 
 std::string formatGraphCaption(int32_t lengthUnit, float kmPerDiv, float dbPerDiv) {
-    const double k = kmPerDiv;
+    // The scale as the user chose it: 0.08f is 0.0799999982 km when widened as it is.
+    const double k = decimalOf(kmPerDiv);
     std::string value;
     const char* unit = "km";
     switch (lengthUnit) {

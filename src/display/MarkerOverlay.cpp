@@ -233,7 +233,7 @@ std::string hoverTipText(const TraceParams& p) {
     std::string text;
     char buf[64];
     if (p.rangeKm >= 0.8f) std::snprintf(buf, sizeof buf, "%1.1fkm", double(p.rangeKm));
-    else std::snprintf(buf, sizeof buf, "%dm", truncatedPixel(double(p.rangeKm) * 1000));
+    else std::snprintf(buf, sizeof buf, "%dm", truncatedPixel(decimalOf(p.rangeKm) * 1000 + 1e-9));
     text += buf;
     if (p.pulseWidthNs < 1000) std::snprintf(buf, sizeof buf, ",%dns", p.pulseWidthNs);
     else if (p.pulseWidthNs % 1000 == 0) std::snprintf(buf, sizeof buf, ",%dus", p.pulseWidthNs / 1000);

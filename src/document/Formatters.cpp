@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace fv {
 namespace {
@@ -39,6 +40,13 @@ const char* attenuationSuffix(int unit) {
 double kmToMiles(double km) { return km * kMilesPerKm; }
 
 double kmToFeet(double km) { return km * kMilesPerKm * kFeetPerMile; }
+
+double decimalOf(float v) {
+    if (!std::isfinite(v)) return v;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", double(v));
+    return std::strtod(text, nullptr);
+}
 
 void formatDistance(int unit, double spacingKm, double distanceKm, char* out, size_t size) {
     double shown = distanceKm;

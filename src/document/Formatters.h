@@ -14,6 +14,9 @@ double kmToMiles(double km);
 double kmToFeet(double km);
 
 // `out` receives at most `size` bytes including the terminator.
+// A float as the decimal it was set from (its seven significant digits), widened to double:
+// 0.08f gives 0.08, not 0.0799999982.
+double decimalOf(float v);
 void formatDistance(int unit, double spacingKm, double distanceKm, char* out, size_t size);
 void formatAttenuation(int unit, float dbPerKm, char* out, size_t size);
 void formatAttenuationWithUnit(int unit, float dbPerKm, char* out, size_t size);

@@ -157,6 +157,19 @@ TEST(GraphCaption, FollowsTheLengthUnitAndTheSizeOfTheScale) {
         EXPECT_EQ(formatGraphCaption(c.unit, c.kmPerDiv, c.dbPerDiv), c.expected) << c.unit << " " << c.kmPerDiv;
 }
 
+// Every zoom step reads as the step it is, as the zoom sets it (centimetres to a float km).
+TEST(GraphCaption, EveryZoomStepReadsItsOwnValue) {
+    for (int32_t cm : kKmStepsIn) {
+        std::string value;
+        if (cm >= 500000) value = std::to_string(cm / 100000) + " km";
+        else if (cm >= 100000) value = std::to_string(cm / 100000) + "." + std::to_string(cm / 10000 % 10) + " km";
+        else if (cm >= 90) value = std::to_string(cm / 100) + " m";
+        else value = "0." + std::to_string(cm / 10 % 10) + " m";
+        const float kmPerDiv = static_cast<float>(cm / 100000.0);
+        EXPECT_EQ(formatGraphCaption(0, kmPerDiv, 5.0f), "曲线图 " + value + "/格  5.00 dB/格") << cm;
+    }
+}
+
 TEST(GraphCaption, ShowsDashesRatherThanNonFiniteValues) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     EXPECT_EQ(formatGraphCaption(0, nan, 5.0f), "曲线图 --.--- m/格  5.00 dB/格");

@@ -44,6 +44,8 @@ TEST(HoverTipText, RangePulseAndWavelength) {
         {0.5f, 2500, 13100, "500m,2.5us,1310nm"},
         {0.8f, 10, 8500, "0.8km,10ns,850nm"},
         {120.0f, 20000, 16250, "120.0km,20us,1625nm"},
+        {0.7f, 100, 15500, "700m,100ns,1550nm"},  // 0.7f lies a hair below 0.7
+        {0.29f, 100, 15500, "290m,100ns,1550nm"},
     };
     for (const Case& c : cases) {
         TraceParams p;

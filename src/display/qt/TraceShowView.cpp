@@ -183,7 +183,8 @@ bool CTraceShowView::screenPixel(int x, int y, Rgb& colour) const {
 }
 
 void CTraceShowView::showTip(const std::string& text, Rgb colour) {
-    const QString html = QString("<font color=\"#%1%2%3\">%4</font>")
+    // On one line: a rich-text tip would otherwise wrap at its own width.
+    const QString html = QString("<p style=\"white-space:pre\"><font color=\"#%1%2%3\">%4</font></p>")
                              .arg(colour.r, 2, 16, QChar('0'))
                              .arg(colour.g, 2, 16, QChar('0'))
                              .arg(colour.b, 2, 16, QChar('0'))
