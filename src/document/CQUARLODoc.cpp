@@ -1,6 +1,7 @@
 #include "document/CQUARLODoc.h"
 
 #include "document/ClipNotice.h"
+#include "document/LevelFloor.h"
 #include "document/MarkerDialogs.h"
 #include "document/TextTable.h"
 #include "document/Utf8Text.h"
@@ -113,7 +114,9 @@ int CQUARLODoc::openTraceFile(std::string_view pathText, PathForm form) {
         return 0;
     }
 
-    s.levelFloor = 5 * std::log10(0.00005) - 35;
+    // A trace from an instrument whose levels lie outside the standard band is brought into
+    // the full view (5 dB a division, ten divisions).
+    s.levelFloor = fittingLevelFloor(s.level, s.pointCount, standardLevelFloor(), 50);
     markerA = s.params.markerA;
     markerB = s.params.markerB;
     s.selectedEvent = nearestEventByPoint(s, markerA);

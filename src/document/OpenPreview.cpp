@@ -1,7 +1,7 @@
 #include "document/OpenPreview.h"
 
 #include "document/Formatters.h"
-
+#include "document/LevelFloor.h"
 #include "document/TextTable.h"
 #include "sorfile/SafeFileWrite.h"
 #include "sorfile/bellcorefile.h"
@@ -14,7 +14,8 @@ namespace fv {
 
 namespace {
 
-constexpr float kPreviewFloorDb = -50;
+constexpr float kPreviewFloorDb = -50;  // the preview shows 0 to -50 dB, or the band that fits the trace
+constexpr float kPreviewSpanDb = 50;
 
 bool namedSor(std::string_view path) {
     if (path.size() < 3) return false;
@@ -85,7 +86,8 @@ PreviewInfo previewSelection(std::string_view path, TraceSlot& previewSlot, std:
     const bool decoded = decodeTraceFile(buffer.first(size_t(size)), previewSlot) == 1;
     if (decoded) {
         if (previewSlot.params.dateTime < 10) previewSlot.params.dateTime = 0;
-        previewSlot.levelFloor = kPreviewFloorDb;
+        previewSlot.levelFloor = fittingLevelFloor(previewSlot.level, previewSlot.pointCount, kPreviewFloorDb,
+                                                   kPreviewSpanDb);
     }
     info.previewValid = decoded;
     info.infoText = previewInfoText(previewSlot, decoded);
@@ -97,12 +99,12 @@ std::vector<PreviewPoint> previewPolyline(const TraceSlot& slot, int width, int 
     const int n = slot.pointCount;
     if (n < 2 || width <= 0 || height <= 0) return points;
     points.reserve(size_t(n));
-    const double floor = -kPreviewFloorDb;
+    const double floor = slot.levelFloor;
     // x = i * W / n in whole numbers: exact, and below W for every point, so the curve
     // never runs past the right edge.
     for (int i = 0; i < n; ++i) {
         const int x = int(int64_t(i) * width / n);
-        const int y = int(height - (double(slot.level[i]) + floor) * height / floor);
+        const int y = int(height - (double(slot.level[i]) - floor) * height / kPreviewSpanDb);
         points.push_back({x, y});
     }
     return points;

@@ -203,6 +203,7 @@ TEST(OpenPreview, TheCurveSpansTheFrameFromZeroToMinusFiftyDb) {
         {0.0f, 100, 0},   {-50.0f, 100, 100}, {-25.0f, 100, 50}, {-12.5f, 100, 25},
         {-60.0f, 100, 120}, {-5.3f, 73, 7},   {5.0f, 100, -10},  {-49.9f, 50, 49},
     };
+    slot->levelFloor = -50;  // as the preview of a trace within 0 to -50 dB has it
     for (const Case& c : cases) {
         slot->pointCount = 2;
         slot->level[0] = c.level;
@@ -217,6 +218,7 @@ TEST(OpenPreview, TheCurveSpansTheFrameFromZeroToMinusFiftyDb) {
 TEST(OpenPreview, TwentyThousandPointsFillTwoHundredFiftyPixels) {
     auto slot = std::make_unique<TraceSlot>();
     slot->pointCount = 20000;
+    slot->levelFloor = -50;
     for (int i = 0; i < slot->pointCount; ++i) slot->level[i] = -float(i % 50);
     const std::vector<PreviewPoint> pts = previewPolyline(*slot, 250, 120);
     ASSERT_EQ(pts.size(), 20000u);
@@ -243,6 +245,20 @@ TEST(OpenPreview, NoCurveWithoutPointsOrRoom) {
     EXPECT_TRUE(previewPolyline(*slot, 0, 100).empty());
     EXPECT_TRUE(previewPolyline(*slot, 100, 0).empty());
     EXPECT_EQ(previewPolyline(*slot, 3, 50).size(), 2u);
+}
+
+TEST_F(OpenPreviewTest, ATraceBelowTheBandIsFittedIntoTheFrame) {
+    // Levels from -30 dB down to -64 dB, as some instruments write them.
+    SorFile f = basicFile(2000);
+    std::vector<float> levels(2000);
+    for (int i = 0; i < 2000; ++i) levels[size_t(i)] = -30.0f - 34.0f * float(i) / 1999;
+    f.blocks[4] = dataPtsBlock(levels);
+    const PreviewInfo info = preview(write("low.sor", f));
+    ASSERT_TRUE(info.previewValid);
+    EXPECT_EQ(slot->levelFloor, -64.0);
+    const std::vector<PreviewPoint> pts = previewPolyline(*slot, 200, 100);
+    EXPECT_EQ(pts.back().y, 100);
+    EXPECT_EQ(pts.front().y, int(100 - 34.0 * 100 / 50));
 }
 
 TEST_F(OpenPreviewTest, APreviewedFileDrawsAcrossTheWholeFrame) {

@@ -86,6 +86,13 @@ TEST_P(InteropFile, OpensWithWhatItsBytesSay) {
     for (int i = 0; i < s.pointCount; ++i)
         ASSERT_NEAR(s.level[i], -double(raw.values[size_t(i)]) * raw.scale / 1e6, 2e-5) << "point " << i;
     EXPECT_EQ(s.params.averagingTimeS * 10, float(raw.averagingTime));
+    // A full view shows the trace: its top inside the graph, and its bottom too where the
+    // trace spans no more than the graph's 50 dB.
+    const auto [lowest, highest] = std::minmax_element(s.level, s.level + s.pointCount);
+    EXPECT_LE(*highest, std::max(s.levelFloor + 50, 0.0) + 1e-4);
+    if (*highest - *lowest <= 50) {
+        EXPECT_GE(*lowest, s.levelFloor - 1e-4);
+    }
     // Every maker fills the acquisition-range time; its distance field is not to be trusted.
     EXPECT_NEAR(s.params.rangeKm, kmOfTime(raw.acqRange, raw.groupIndex), 1e-3);
 
