@@ -158,12 +158,18 @@ bool CQUARLOApp::startUp(const QStringList& arguments, bool show) {
     if (ownPrompts_) ownPrompts_->setParent(frame_.get());
     connect(frame_.get(), &CMainFrame::recentFileChosen, this,
             [this](const QString& p) { openDocumentFile(toStdString(p)); });
+    connect(frame_.get(), &CMainFrame::filesDropped, this, [this](const QStringList& files) {
+        std::vector<std::string> paths;
+        for (const QString& f : files) paths.push_back(toStdString(f));
+        for (const std::string& p : inOpeningOrder(std::move(paths))) openDocumentFile(p);
+    });
     frame_->setRecentFiles(recentFiles());
     router_.action(kCmdOpen);
     if (show) frame_->show();
 
-    const std::string raw = toStdString(arguments.join(' '));
-    openDocumentFile(startupPathFromCommandLine(raw));
+    std::vector<std::string> args;
+    for (const QString& a : arguments) args.push_back(toStdString(a));
+    for (const std::string& path : startupFiles(args)) openDocumentFile(path);
     router_.refresh();
     return true;
 }

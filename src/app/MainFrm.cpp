@@ -13,7 +13,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMdiArea>
+#include <QMimeData>
+#include <QUrl>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -80,6 +84,7 @@ CMainFrame::CMainFrame(CQUARLODoc& doc, CommandRouter& router)
     : doc_(doc), router_(router), mdi_(new QMdiArea(this)) {
     setObjectName("CMainFrame");
     setCentralWidget(mdi_);
+    setAcceptDrops(true);
     mdi_->viewport()->installEventFilter(this);
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -305,6 +310,29 @@ void CMainFrame::layoutChildren() {
         if (which == Frame::Event || which == Frame::Trace) f->showNormal();
         f->setGeometry(rect);
     }
+}
+
+namespace {
+
+QStringList droppedFiles(const QMimeData* data) {
+    QStringList files;
+    if (!data) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    return files;
+}
+
+}  // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QStringList files = droppedFiles(event->mimeData());
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    Q_EMIT filesDropped(files);
 }
 
 void CMainFrame::updateFrameTitles() {

@@ -58,9 +58,13 @@ public:
 
 Q_SIGNALS:
     void recentFileChosen(const QString& path);
+    // Local files dropped on the window, to be opened as the open command opens them.
+    void filesDropped(const QStringList& paths);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildMenus();

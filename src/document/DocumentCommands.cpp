@@ -184,6 +184,29 @@ std::optional<bool> commandEnabled(const CQUARLODoc& doc, int commandId) {
     }
 }
 
+std::vector<std::string> inOpeningOrder(std::vector<std::string> paths) {
+    auto nameOf = [](const std::string& p) {
+        const size_t slash = p.rfind('/');
+        return slash == std::string::npos ? p : p.substr(slash + 1);
+    };
+    std::stable_sort(paths.begin(), paths.end(), [&](const std::string& a, const std::string& b) {
+        const int byName = std::strcmp(nameOf(a).c_str(), nameOf(b).c_str());
+        return byName != 0 ? byName < 0 : std::strcmp(a.c_str(), b.c_str()) < 0;
+    });
+    return paths;
+}
+
+std::vector<std::string> startupFiles(const std::vector<std::string>& arguments) {
+    std::string joined;
+    for (const std::string& a : arguments) joined += (joined.empty() ? "" : " ") + a;
+    std::error_code ec;
+    if (arguments.size() <= 1 || std::filesystem::is_regular_file(joined, ec))
+        return {startupPathFromCommandLine(joined)};
+    std::vector<std::string> files;
+    for (const std::string& a : arguments) files.push_back(startupPathFromCommandLine(a));
+    return inOpeningOrder(std::move(files));
+}
+
 std::string startupPathFromCommandLine(std::string raw) {
     std::string path(utf8Prefix(raw, kMaxCommandLineChars));
     // One or two characters are passed on as they are; the open step refuses them.

@@ -111,4 +111,14 @@ std::optional<bool> commandEnabled(const CQUARLODoc& doc, int commandId);
 // blanks: "space" opens the windows without a file.
 std::string startupPathFromCommandLine(std::string raw);
 
+// The files start-up opens, in order. No argument opens the windows without a file ("space");
+// one argument is one path, blanks and all; several arguments are several files, unless
+// together, joined by blanks, they name one existing file (a name with blanks that reached
+// the program unquoted). Several files open as the open command opens them: in the order of
+// their names; the document refuses those beyond ten.
+std::vector<std::string> startupFiles(const std::vector<std::string>& arguments);
+// Files given together (on the command line, dropped on the window), in the order in which
+// the open command would open them: by name, then by folder.
+std::vector<std::string> inOpeningOrder(std::vector<std::string> paths);
+
 }  // namespace fv

@@ -25,6 +25,10 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QAbstractButton>
 #include <QStatusBar>
 #include <QSettings>
@@ -78,6 +82,65 @@ TEST_F(AppTest, StartsOnTheFileOfTheCommandLine) {
     EXPECT_EQ(app->mainFrame().windowTitle(), QString::fromStdString("[" + path + "]"));
     EXPECT_EQ(app->mainFrame().mdiArea()->activeSubWindow(), app->mainFrame().frame(CMainFrame::Frame::Trace));
     EXPECT_EQ(QSettings().value("Recent File List").toStringList().value(0), QString::fromStdString(path));
+}
+
+TEST_F(AppTest, SeveralFilesOnTheCommandLineOpenInNameOrder) {
+    const std::string b = trace("b.sor"), a = trace("a.sor");
+    start({QString::fromStdString(b), QString::fromStdString(a)});
+    CQUARLODoc& doc = app->document();
+    ASSERT_EQ(doc.openCount, 2);
+    EXPECT_EQ(doc.slots[0].path, a);
+    EXPECT_EQ(doc.slots[1].path, b);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(AppTest, TwelveFilesOnTheCommandLineOpenTenAndRefuseTheRest) {
+    QStringList args;
+    for (int i = 11; i >= 0; --i) {
+        const std::string name = std::string("t") + char('0' + (10 + i) / 10) + char('0' + (10 + i) % 10) + ".sor";
+        args << QString::fromStdString(trace(name, 200));
+    }
+    start(args);
+    CQUARLODoc& doc = app->document();
+    EXPECT_EQ(doc.openCount, kMaxSlots);
+    EXPECT_EQ(doc.slots[0].path, dir.path() + "/t10.sor");
+    EXPECT_EQ(doc.slots[9].path, dir.path() + "/t19.sor");
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    for (const auto& m : prompts.messages) EXPECT_EQ(m.text, textOf(148));
+}
+
+TEST_F(AppTest, AnUnquotedNameWithBlanksIsStillOneFile) {
+    const std::string path = trace("my trace.sor");
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    start({QString::fromStdString(folder + "my"), "trace.sor"});
+    ASSERT_EQ(app->document().openCount, 1);
+    EXPECT_EQ(app->document().currentTrace().path, path);
+}
+
+TEST_F(AppTest, FilesDroppedOnTheWindowOpenInNameOrder) {
+    start();
+    const std::string c = trace("c.sor"), a = trace("a.sor"), b = trace("b.sor");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(c)), QUrl::fromLocalFile(QString::fromStdString(a)),
+                  QUrl::fromLocalFile(QString::fromStdString(b)), QUrl("https://example.org/x.sor")});
+    CMainFrame& frame = app->mainFrame();
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame, &drop);
+    CQUARLODoc& doc = app->document();
+    ASSERT_EQ(doc.openCount, 3);
+    EXPECT_EQ(doc.slots[0].path, a);
+    EXPECT_EQ(doc.slots[1].path, b);
+    EXPECT_EQ(doc.slots[2].path, c);
+
+    QMimeData text;
+    text.setText("not a file");
+    QDragEnterEvent refused(QPoint(50, 50), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    refused.setAccepted(false);
+    QApplication::sendEvent(&frame, &refused);
+    EXPECT_FALSE(refused.isAccepted());
 }
 
 TEST_F(AppTest, AShortCommandLineIsRefusedAsNotATraceFile) {
