@@ -177,6 +177,11 @@ constexpr TextEntry kTexts[] = {
     /* 163 */ {"脉冲宽度超过10个，只显示前10个", "more than 10 pulse widths; the first 10 are shown"},
     /* 164 */ {"文字超过255字节，被截短", "texts longer than 255 bytes were cut short"},
     /* 165 */ {"数据块在其字段结束前结束", "a block ends before its fields do"},
+    /* 166 */ {"一次最多打印1000个文件，未打印任何内容", "At most 1000 files can be printed in one run; nothing was printed"},
+    /* 167 */ {"报告超过4000页，未打印任何内容", "The report would have more than 4000 pages; nothing was printed"},
+    /* 168 */ {"没有可打印的页", "There are no pages to print"},
+    /* 169 */ {"导出 PDF…", "Export PDF…"},
+    /* 170 */ {"无法写入 PDF 文件", "Could not write the PDF file"},
 };
 
 static_assert(sizeof(kTexts) / sizeof(kTexts[0]) == kTextCount, "one entry per TextId");

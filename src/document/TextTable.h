@@ -5,7 +5,14 @@
 namespace fv {
 
 using TextId = int;
-inline constexpr int kTextCount = 166;
+inline constexpr int kTextCount = 171;
+
+// Texts of the report run.
+inline constexpr TextId kTextReportTooManyFiles = 166;
+inline constexpr TextId kTextReportTooManyPages = 167;
+inline constexpr TextId kTextReportNoPages = 168;
+inline constexpr TextId kTextExportPdf = 169;      // the File menu's item and its dialog's caption
+inline constexpr TextId kTextPdfWriteFailed = 170;
 
 // The Chinese (shown) text of entry id, UTF-8, zero-terminated; "" outside 0..kTextCount-1.
 const char* textOf(TextId id);
