@@ -180,7 +180,7 @@ constexpr TextEntry kTexts[] = {
     /* 166 */ {"一次最多打印1000个文件，未打印任何内容", "At most 1000 files can be printed in one run; nothing was printed"},
     /* 167 */ {"报告超过4000页，未打印任何内容", "The report would have more than 4000 pages; nothing was printed"},
     /* 168 */ {"没有可打印的页", "There are no pages to print"},
-    /* 169 */ {"导出 PDF…", "Export PDF…"},
+    /* 169 */ {"导出 PDF…", "Export PDF..."},
     /* 170 */ {"无法写入 PDF 文件", "Could not write the PDF file"},
 };
 
