@@ -182,6 +182,7 @@ constexpr TextEntry kTexts[] = {
     /* 168 */ {"没有可打印的页", "There are no pages to print"},
     /* 169 */ {"导出 PDF…", "Export PDF..."},
     /* 170 */ {"无法写入 PDF 文件", "Could not write the PDF file"},
+    /* 171 */ {"当前曲线", "Current trace"},
 };
 
 static_assert(sizeof(kTexts) / sizeof(kTexts[0]) == kTextCount, "one entry per TextId");
