@@ -316,9 +316,12 @@ void ReportPage::drawTraceGraph() {
         std::vector<Point> path;
         path.reserve(size_t(4 * w + 8));
         ColumnReducer reducer(path);
+        // Levels outside the band are held at the box's edge: the noise past the fibre's end
+        // would otherwise run over the marker readings.
         for (int k = 0; k < n; ++k) {
+            const int y = box_.bottom - truncatedUnits((double(t.level[k]) - base) * yScale);
             reducer.add(Point{box_.left + truncatedUnits(double(t.distance[k]) * xScale),
-                              box_.bottom - truncatedUnits((double(t.level[k]) - base) * yScale)});
+                              std::clamp(y, box_.top, box_.bottom)});
         }
         reducer.flush();
         if (path.size() >= 2) canvas_.drawPolyline(path);
@@ -330,6 +333,8 @@ void ReportPage::drawTraceGraph() {
     canvas_.setPen(Pen{kBlack, kThickPen, PenStyle::Solid});
     canvas_.setBrush(Brush{kWhite, BrushStyle::None});
     canvas_.drawRect(box_);
+    // The symbols take the frame's pen; the compact ones are too small for it.
+    if (compact_) canvas_.setPen(Pen{kBlack, kThinPen, PenStyle::Solid});
     if (n >= 1 && spanKm > 0) drawGraphSymbols(n);
     canvas_.setTextColour(kBlack);
     canvas_.setTextBackground(kWhite, false);

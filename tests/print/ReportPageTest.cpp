@@ -192,6 +192,22 @@ TEST(ReportGraph, AnOffsetTraceIsShiftedWholeFirstPointIncluded) {
     }
 }
 
+TEST(ReportGraph, LevelsOutsideTheBandAreHeldAtTheBoxEdge) {
+    ReportFixture f;
+    TraceSlot& t = test::openTraceWithEvents(f.h, 3);
+    t.levelFloor = -56.505;
+    t.level[0] = 10.0f;    // above the top of the band
+    t.level[999] = -80.0f;  // in the noise below the floor
+    ReportPageInput in{t, f.doc.report, 0, {0, 0, 6}, 1, 6, 44};
+    RecordingCanvas canvas(kA4.right, kA4.bottom);
+    ReportPage page(canvas, kA4Area, in);
+    page.drawTraceGraph();
+    const DrawCall* line = tracePolyline(canvas);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->points.front().y, page.graphBox().top);
+    EXPECT_EQ(line->points.back().y, page.graphBox().bottom);
+}
+
 TEST(ReportGraph, ALongTraceIsReducedToTheColumnsOfThePage) {
     ReportFixture f;
     const int n = 128000;
