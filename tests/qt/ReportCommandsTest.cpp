@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QPrintPreviewWidget>
+#include <QTimer>
 #include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -190,6 +192,33 @@ TEST_F(ReportCommandsTest, ExportWritesThePdfAndReportsAFolderThatCannotBeWritte
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text.rfind(textOf(kTextPdfWriteFailed), 0), 0u);
     EXPECT_NE(prompts.messages[0].text.find(bad), std::string::npos);
+}
+
+// The platform's own preview, closed as soon as it has laid out the sheets.
+TEST(ReportPreviewTest, ThePlatformsPreviewShowsEverySheet) {
+    TempDir dir, home;
+    dir.enter();
+    ::setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+    ScriptedPrompts prompts;
+    CQUARLOApp app(&prompts);
+    ASSERT_TRUE(app.startUp({}, false));
+    app.document().report.reportCompact = 0;
+    app.document().report.reportEvent = 0;  // one sheet per file
+    for (const char* name : {"a.sor", "b.sor", "c.sor"}) app.openDocumentFile(dir.write(name, basicFile(1000).build()));
+    app.reports().askSource = [](bool, bool) { return std::optional<ReportSource>(ReportSource::OpenFiles); };
+    int shownPages = -1;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) {
+            preview->updatePreview();
+            shownPages = preview->pageCount();
+        }
+        dialog->close();
+    });
+    app.router().run(kCmdBatchPrintPreview);
+    EXPECT_EQ(shownPages, 3);
+    EXPECT_TRUE(prompts.messages.empty());
 }
 
 }  // namespace
