@@ -44,6 +44,7 @@ struct RowsCase {
     int compact;
     int sheet;
     int firstNumber, lastNumber;  // event numbers listed in the sheet's first quadrant
+    bool onlyGraphAndEvents = false;  // file information, trace parameters and marker readings off
 };
 void PrintTo(const RowsCase& c, std::ostream* os) { *os << c.name; }
 
@@ -52,6 +53,8 @@ const RowsCase kRowsCases[] = {
     {"TenEventsSecondPage", 10, 0, 2, 7, 10},
     {"FiftyEventsSecondPageHoldsFortyFour", 50, 0, 2, 7, 50},
     {"CompactFirstQuadrantHoldsFive", 47, 1, 1, 1, 5},
+    {"GraphAndEventsOnlyHoldTwentyFive", 30, 0, 1, 1, 25, true},
+    {"GraphAndEventsOnlyThenTheRest", 30, 0, 2, 26, 30, true},
 };
 
 class ReportRowsTest : public testing::TestWithParam<RowsCase> {};
@@ -60,6 +63,11 @@ TEST_P(ReportRowsTest, EachPageListsItsRows) {
     const RowsCase& c = GetParam();
     ReportFixture f;
     f.doc.report.reportCompact = c.compact;
+    if (c.onlyGraphAndEvents) {
+        f.doc.report.reportFileInfo = 0;
+        f.doc.report.reportTraceInfo = 0;
+        f.doc.report.reportMarkerInfo = 0;
+    }
     test::openTraceWithEvents(f.h, c.events);
     ASSERT_EQ(planCurrentTrace(f.doc, f.state), 1);
     const RecordingCanvas canvas = f.sheet(c.sheet);
