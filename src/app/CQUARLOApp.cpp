@@ -17,6 +17,7 @@
 #include "panels/ParaView.h"
 #include "panels/TraceGroup.h"
 #include "platform/QtPrompts.h"
+#include "print/qt/ReportCommands.h"
 #include "sorfile/BatchEdit.h"
 #include "sorfile/qt/DlgBatchEdit.h"
 #include "sorfile/qt/FifleGenParaDlg.h"
@@ -152,6 +153,7 @@ bool CQUARLOApp::startUp(const QStringList& arguments, bool show) {
     docTarget_ = std::make_unique<DocumentTarget>(*this);
     router_.setChain([this] { return commandChain(); });
     frame_ = std::make_unique<CMainFrame>(*doc_, router_);
+    reports_ = std::make_unique<ReportCommands>(*doc_, frame_.get());
     frame_->installEventFilter(new QuitGuard(*doc_, frame_.get()));
     follower_ = std::make_unique<ShellFollower>(*this);
     doc_->addView(follower_.get());
@@ -182,7 +184,7 @@ std::vector<CommandTarget*> CQUARLOApp::commandChain() {
         if (!active) active = frame_->lastActiveFrame();
         if (active) view = dynamic_cast<CommandTarget*>(active->view());
     }
-    return {view, docTarget_.get(), frame_.get(), this};
+    return {view, docTarget_.get(), reports_.get(), frame_.get(), this};
 }
 
 void CQUARLOApp::createFrames() {

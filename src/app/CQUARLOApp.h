@@ -22,6 +22,7 @@ class CEventView;
 class CParaView;
 class CFileTeam;
 class ViewWidget;
+class ReportCommands;
 
 class CQUARLOApp : public QObject, public CommandTarget {
     Q_OBJECT
@@ -41,6 +42,7 @@ public:
     CommandRouter& router() { return router_; }
     Prompts& prompts() { return *prompts_; }
     CTraceShowView* traceView() const { return traceView_; }
+    ReportCommands& reports() { return *reports_; }
     ViewWidget* view(int index) const;  // 0 trace, 1 event, 2 para 1, 3 para 2, 4 group
 
     // The length-unit question; tests replace it.
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<DocumentTarget> docTarget_;
     std::unique_ptr<ShellFollower> follower_;
     std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<ReportCommands> reports_;  // goes before the frame it shows its dialogs on
     CTraceShowView* traceView_ = nullptr;
     CEventView* eventView_ = nullptr;
     CParaView* paraView1_ = nullptr;

@@ -5,6 +5,7 @@
 #include "display/qt/SetLink4Pt.h"
 #include "display/qt/SetRefl3Point.h"
 #include "document/CQUARLODoc.h"
+#include "document/DocumentCommands.h"
 #include "document/TextTable.h"
 #include "platform/LockIndicators.h"
 #include "platform/QtPrompts.h"
@@ -52,6 +53,7 @@ constexpr Prompt kPrompts[] = {
     {32815, "打印选项\n设置打印报告选项"},
     {32830, "打印\n打印"},
     {32831, "打印预览\n打印预览"},
+    {kCmdExportPdf, "把报告写成 PDF 文件\n导出 PDF"},
     {32853, "清除全部曲线垂直偏移\n清除全部曲线垂直偏移"},
     {57601, "Open file\nOpen file"},
     {57616, "Recent files"},
@@ -168,6 +170,7 @@ void CMainFrame::buildMenus() {
     file->addSeparator();
     file->addAction(command(57603, "保存(&S)\tCtrl+S"));
     file->addAction(command(57604, "另存为(&A)..."));
+    file->addAction(command(kCmdExportPdf, textOf(kTextExportPdf)));
     file->addAction(command(57665, "退出(&X)"));
     file->addSeparator();
     file->addSeparator();
@@ -210,6 +213,7 @@ void CMainFrame::buildMenus() {
     QAction* print57607 = command(57607, "打印");
     print57607->setShortcut(QKeySequence("Ctrl+P"));
     addAction(print57607);
+    addAction(command(kCmdFilePrintPreview, "打印预览"));
     QAction* newFile = command(57600, "New");
     newFile->setShortcut(QKeySequence("Ctrl+N"));
     addAction(newFile);

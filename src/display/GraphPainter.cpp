@@ -1,5 +1,6 @@
 #include "display/GraphPainter.h"
 
+#include "display/ColumnReducer.h"
 #include "display/EventSymbols.h"
 #include "display/GraphWindow.h"
 #include "document/CQUARLODoc.h"
@@ -78,74 +79,6 @@ RunSummary summariseRun(const TraceSlot& t, int from, int count) {
     return {std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3])),
             std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3])), !falls};
 }
-
-// Turns a run of points into a polyline with at most four vertices per pixel column: the
-// run's entry, its two extremes and its exit. Within a column the segments of the run are
-// vertical and connected, so they cover exactly the span between the extremes; the
-// segments between columns are kept as they are.
-class ColumnReducer {
-public:
-    explicit ColumnReducer(std::vector<Point>& out) : out_(out) {}
-
-    void add(Point p) {
-        ++count_;
-        if (open_ && p.x == x_) {
-            last_ = p.y;
-            lo_ = std::min(lo_, p.y);
-            hi_ = std::max(hi_, p.y);
-            return;
-        }
-        flush();
-        open_ = true;
-        x_ = p.x;
-        first_ = last_ = lo_ = hi_ = p.y;
-    }
-
-    // A run of points in column x: its first and last y and its extremes.
-    void addRun(int x, int first, int lo, int hi, int last, int points) {
-        count_ += points;
-        if (open_ && x == x_) {
-            last_ = last;
-            lo_ = std::min(lo_, lo);
-            hi_ = std::max(hi_, hi);
-            return;
-        }
-        flush();
-        open_ = true;
-        x_ = x;
-        first_ = first;
-        lo_ = lo;
-        hi_ = hi;
-        last_ = last;
-    }
-
-    void flush() {
-        if (!open_) return;
-        put(first_);
-        if (last_ >= first_) {
-            put(lo_);
-            put(hi_);
-        } else {
-            put(hi_);
-            put(lo_);
-        }
-        put(last_);
-        open_ = false;
-    }
-
-    int count() const { return count_; }
-
-private:
-    void put(int y) {
-        const Point p{x_, y};
-        if (out_.empty() || !(out_.back() == p)) out_.push_back(p);
-    }
-
-    std::vector<Point>& out_;
-    bool open_ = false;
-    int count_ = 0;
-    int x_ = 0, first_ = 0, last_ = 0, lo_ = 0, hi_ = 0;
-};
 
 // The same pixels as tracePixels fed to a ColumnReducer, without mapping every point. The
 // points of one column form an index run, found by searching on x; its extremes come

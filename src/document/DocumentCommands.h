@@ -53,6 +53,8 @@ enum CommandId : int {
     kCmdToolbarSpare3 = 32870,
     kCmdToolbarSpare4 = 32871,
     kCmdFilePrint = 57607,              // the framework's print command (Ctrl+P)
+    kCmdFilePrintPreview = 57609,       // the framework's print preview command
+    kCmdExportPdf = 32900,              // "导出 PDF…": the report pages as a PDF file
     kCmdToolBar = 59392,                // show or hide the toolbar
     kCmdStatusBar = 59393,              // show or hide the status bar
     kCmdUpload = 32807,                 // "上传文件"

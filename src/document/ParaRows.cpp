@@ -1,6 +1,7 @@
 #include "document/ParaRows.h"
 
 #include "analysis/MarkerMeasure.h"
+#include "document/EventTable.h"
 #include "document/Formatters.h"
 #include "document/GbkText.h"
 #include "document/TextTable.h"
@@ -202,35 +203,28 @@ std::vector<ParaRow> parameterRows(const CQUARLODoc& doc) {
     return rows;
 }
 
-std::vector<ParaRow> fibreRows(CQUARLODoc& doc) {
-    if (doc.openCount <= 0) return {};
-    TraceSlot& t = doc.currentTrace();
-    const int unit = doc.lengthUnit;
-    if (t.params.dateTime <= 9) t.params.dateTime = 0;
-    std::vector<ParaRow> rows;
-    rows.push_back({text(25), measurementTimeText(t.params.dateTime)});
-
-    int end = -1;
-    for (int i = 0; i < std::min(t.eventCount, kMaxEvents); ++i) {
-        if (t.events[i].endFlag == kEndFlagFibreEnd) {
-            end = i;
-            break;
-        }
-    }
-    if (end <= 0) {
-        rows.push_back({text(26), kNoTotal});
-        rows.push_back({text(27), kNoTotal});
-        rows.push_back({text(28), kNoTotal});
-        return rows;
-    }
+std::vector<ParaRow> fibreTotalRows(const TraceSlot& t, int unit) {
+    const int end = findEndEvent(t);
+    if (end <= 0) return {{text(26), kNoTotal}, {text(27), kNoTotal}, {text(28), kNoTotal}};
     const TraceEvent& e = t.events[end];
     const double length = distanceFromOrigin(t, e.distanceKm);  // the fibre's, from the instrument's origin
+    std::vector<ParaRow> rows;
     rows.push_back({text(26), totalLengthText(length, unit)});
     rows.push_back({text(27), dbText("%1.3f dB", e.cumulativeLoss)});
     char ratio[64];
     formatAttenuationRatio(length, e.cumulativeLoss, unit, ratio, sizeof ratio);
     const char* fmt = unit == 1 ? "%sdB/kft" : (unit == 2 ? "%s dB/mi" : "%s dB/km");
     rows.push_back({text(28), format(fmt, ratio)});
+    return rows;
+}
+
+std::vector<ParaRow> fibreRows(CQUARLODoc& doc) {
+    if (doc.openCount <= 0) return {};
+    TraceSlot& t = doc.currentTrace();
+    if (t.params.dateTime <= 9) t.params.dateTime = 0;
+    std::vector<ParaRow> rows;
+    rows.push_back({text(25), measurementTimeText(t.params.dateTime)});
+    for (ParaRow& r : fibreTotalRows(t, doc.lengthUnit)) rows.push_back(std::move(r));
     return rows;
 }
 

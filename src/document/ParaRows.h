@@ -29,6 +29,9 @@ std::vector<ParaRow> markerPanelRows(const CQUARLODoc& doc, bool inPlace);
 // of 9 s or less is taken as none and set to 0 in the trace.
 std::vector<ParaRow> parameterRows(const CQUARLODoc& doc);
 std::vector<ParaRow> fibreRows(CQUARLODoc& doc);
+// The fibre tab's total length, total loss and total attenuation of a trace's end event;
+// dashes when there is no end event or it is event 0. The report prints the same rows.
+std::vector<ParaRow> fibreTotalRows(const TraceSlot& slot, int unit);
 std::vector<ParaRow> fileInfoRows(const CQUARLODoc& doc);
 
 // Texts used on their own by the tests and the report.

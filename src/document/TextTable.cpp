@@ -187,6 +187,12 @@ constexpr TextEntry kTexts[] = {
     /* 172 */ {"脉冲宽度超过10个，只显示前10个", "more than 10 pulse widths; the first 10 are shown"},
     /* 173 */ {"文字超过255字节，被截短", "texts longer than 255 bytes were cut short"},
     /* 174 */ {"数据块在其字段结束前结束", "a block ends before its fields do"},
+    /* 175 */ {"一次最多打印1000个文件，未打印任何内容", "At most 1000 files can be printed in one run; nothing was printed"},
+    /* 176 */ {"报告超过4000页，未打印任何内容", "The report would have more than 4000 pages; nothing was printed"},
+    /* 177 */ {"没有可打印的页", "There are no pages to print"},
+    /* 178 */ {"导出 PDF…", "Export PDF..."},
+    /* 179 */ {"无法写入 PDF 文件", "Could not write the PDF file"},
+    /* 180 */ {"当前曲线", "Current trace"},
 };
 
 static_assert(sizeof(kTexts) / sizeof(kTexts[0]) == kTextCount, "one entry per TextId");

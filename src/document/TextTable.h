@@ -5,7 +5,7 @@
 namespace fv {
 
 using TextId = int;
-inline constexpr int kTextCount = 175;
+inline constexpr int kTextCount = 181;
 
 // Why a file was not written; each follows the file's path in a message.
 inline constexpr TextId kTextFileReadOnly = 156;
@@ -17,6 +17,14 @@ inline constexpr TextId kTextWriteFailedFileKept = 161;
 inline constexpr TextId kTextInPlaceUnsafe = 162;
 inline constexpr TextId kTextInPlaceFailedRestored = 163;
 inline constexpr TextId kTextInPlaceFailedNotRestored = 164;
+
+// Texts of the report run.
+inline constexpr TextId kTextReportTooManyFiles = 175;
+inline constexpr TextId kTextReportTooManyPages = 176;
+inline constexpr TextId kTextReportNoPages = 177;
+inline constexpr TextId kTextExportPdf = 178;      // the File menu's item and its dialog's caption
+inline constexpr TextId kTextPdfWriteFailed = 179;
+inline constexpr TextId kTextCurrentTraceSource = 180;  // the export's choice of the current trace
 
 // The Chinese (shown) text of entry id, UTF-8, zero-terminated; "" outside 0..kTextCount-1.
 const char* textOf(TextId id);

@@ -284,7 +284,7 @@ TEST_F(AppTest, MenusCarryTheProgramsCommandsInOrder) {
                                    QString::fromUtf8("帮助(&H)")}));
     QStringList fileIds;
     for (QAction* a : top[0]->menu()->actions()) fileIds << (a->isSeparator() ? "-" : a->objectName());
-    EXPECT_EQ(fileIds, QStringList({"57601", "-", "57602", "32780", "-", "57603", "57604", "57665", "-", "-", "57616"}));
+    EXPECT_EQ(fileIds, QStringList({"57601", "-", "57602", "32780", "-", "57603", "57604", "32900", "57665", "-", "-", "57616"}));
     QStringList toolIds;
     for (QAction* a : app->mainFrame().findChild<QToolBar*>("toolbar128")->actions())
         toolIds << (a->isSeparator() ? "-" : a->objectName());
@@ -478,7 +478,8 @@ TEST_F(AppTest, MenuItemsTextsAndSeparatorsInOrder) {
     ASSERT_EQ(top.size(), 6);
     const QStringList expected[6] = {
         fromUtf8({"57601 打开(&O)...\tCtrl+O", "-", "57602 关闭当前文件(&C)", "32780 关闭全部文件", "-",
-                  "57603 保存(&S)\tCtrl+S", "57604 另存为(&A)...", "57665 退出(&X)", "-", "-", "57616 最近文件"}),
+                  "57603 保存(&S)\tCtrl+S", "57604 另存为(&A)...", "32900 导出 PDF…", "57665 退出(&X)", "-", "-",
+                  "57616 最近文件"}),
         fromUtf8({"32830 打印", "32831 打印预览(&V)", "-", "32811 批量文件打印", "32812 批量文件打印预览", "-",
                   "32815 设置打印报告选项", "-", "57606 打印机设置(&R)..."}),
         fromUtf8({"-", "32808 修改文件信息", "32810 批量文件修改"}),

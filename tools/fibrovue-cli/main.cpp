@@ -2,6 +2,7 @@
 // Exit status: 0 success, 1 some file failed, 2 usage error or not a trace file.
 
 #include "document/GbkText.h"
+#include "ReportCommand.h"
 #include "TraceJson.h"
 
 #include "document/CQUARLODoc.h"
@@ -56,9 +57,10 @@ const char* kUsage =
     "  synth OUT [--preset NAME] [--points N] [--seed S]\n"
     "                            write a synthetic trace\n"
     "  check FILE...             OK or the reason, one line per file\n"
+    "  report OUT.pdf FILE... [--compact] [--no-SECTION...]\n"
+    "                            the report pages of the files as one PDF\n"
     "  scan FILE [--json|--csv] [--save OUT] [--loss-threshold DB] [--reflectance-threshold DB]\n"
-    "       [--end-threshold DB]\n"
-    "                            detect the events anew and print them; --save writes the result\n"
+    "       [--end-threshold DB]\n"    "                            detect the events anew and print them; --save writes the result\n"
     "Each command takes --help.\n";
 
 struct CommandHelp {
@@ -392,6 +394,10 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> args(argv + 2, argv + argc);
     if (wantsHelp(args)) {
+        if (command == "report") {
+            std::fputs(kReportHelp, stdout);
+            return kExitOk;
+        }
         for (const auto& h : kHelp)
             if (command == h.name) {
                 std::fputs(h.text, stdout);
@@ -405,6 +411,7 @@ int main(int argc, char** argv) {
     if (command == "synth") return cmdSynth(args);
     if (command == "check") return cmdCheck(args);
     if (command == "scan") return cmdScan(args);
+    if (command == "report") return cmdReport(args, argc, argv);
     std::fprintf(stderr, "fibrovue-cli: unknown command %s\n%s", command.c_str(), kUsage);
     return kExitUsage;
 }
