@@ -1,6 +1,7 @@
 #include "print/ReportRun.h"
 
 #include "analysis/MarkerMeasure.h"
+#include "document/LevelFloor.h"
 #include "document/TextTable.h"
 #include "print/ReportPage.h"
 #include "sorfile/SafeFileWrite.h"
@@ -40,7 +41,8 @@ int loadIntoScratch(CQUARLODoc& doc, const std::string& path) {
         return 0;
     }
     if (tooLarge) s.clipped |= kClipFileSize;
-    s.levelFloor = 5 * std::log10(0.00005) - 35;
+    // The floor a full view gives the trace when it is opened, so that it prints whole.
+    s.levelFloor = fittingLevelFloor(s.level, s.pointCount, standardLevelFloor(), 50);
     s.verticalOffset = 0;
     s.spacingKm = double(s.distance[1]) - double(s.distance[0]);
     s.totalLengthKm = double(s.distance[s.pointCount - 1]) + s.spacingKm;
