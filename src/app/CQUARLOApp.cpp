@@ -184,7 +184,12 @@ std::vector<CommandTarget*> CQUARLOApp::commandChain() {
         if (!active) active = frame_->lastActiveFrame();
         if (active) view = dynamic_cast<CommandTarget*>(active->view());
     }
-    return {view, docTarget_.get(), reports_.get(), frame_.get(), this};
+    // The graph last, whichever window is active: its toolbar buttons (zoom, the marker modes,
+    // adding events, the offsets) act on the graph rather than showing enabled and doing
+    // nothing while the event table or a panel is active.
+    CommandTarget* graph = traceView_;
+    if (graph == view) graph = nullptr;
+    return {view, docTarget_.get(), reports_.get(), frame_.get(), this, graph};
 }
 
 void CQUARLOApp::createFrames() {
@@ -305,10 +310,6 @@ bool CQUARLOApp::runCommand(int id) {
             return true;
         case kCmdAbout: about(); return true;
         case kCmdExit: frame_->close(); return true;
-        // Reached only while another child window is active: the graph's zoom buttons
-        // still act on the graph rather than doing nothing while they show enabled.
-        case kCmdZoomOut:
-        case kCmdShowWholeTrace: return traceView_ && traceView_->runCommand(id);
         default: return false;
     }
 }
@@ -316,7 +317,6 @@ bool CQUARLOApp::runCommand(int id) {
 bool CQUARLOApp::handlesCommand(int id) const {
     switch (id) {
         case kCmdOpen: case kCmdAbout: case kCmdExit: return true;
-        case kCmdZoomOut: case kCmdShowWholeTrace: return traceView_ != nullptr;
         default: return false;
     }
 }

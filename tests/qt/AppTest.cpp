@@ -656,6 +656,39 @@ TEST_F(AppTest, TheZoomButtonsActOnTheGraphWhileAnotherWindowIsActive) {
     EXPECT_EQ(app->view(1)->lastHint(), kHintRedraw);  // sent by the graph to the others
 }
 
+// The graph's toolbar buttons act on the graph from the event table too, and show its state.
+TEST_F(AppTest, TheGraphsButtonsActOnItWhileTheEventTableIsActive) {
+    start();
+    app->openDocumentFile(trace("g.sor", 2000));
+    CQUARLODoc& doc = app->document();
+    auto fromTheEventTable = [&](int id) {
+        app->mainFrame().mdiArea()->setActiveSubWindow(app->mainFrame().frame(CMainFrame::Frame::Event));
+        app->router().refresh();
+        EXPECT_TRUE(app->router().action(id)->isEnabled()) << id;
+        app->router().action(id)->trigger();
+    };
+    fromTheEventTable(kCmdLockMarkers);
+    EXPECT_TRUE(app->traceView()->interaction().state.lockAB);
+    EXPECT_TRUE(app->router().action(kCmdLockMarkers)->isChecked());
+    fromTheEventTable(kCmdLockMarkers);
+    EXPECT_FALSE(app->traceView()->interaction().state.lockAB);
+
+    fromTheEventTable(kCmdInsertionLossMarkers);
+    EXPECT_EQ(doc.auxMarkerMode, 1);
+    EXPECT_TRUE(app->router().action(kCmdInsertionLossMarkers)->isChecked());
+    fromTheEventTable(kCmdReflectanceMarkers);
+    EXPECT_EQ(doc.auxMarkerMode, 2);
+    fromTheEventTable(kCmdReflectanceMarkers);
+    EXPECT_EQ(doc.auxMarkerMode, 0);
+
+    doc.currentTrace().verticalOffset = -3;
+    fromTheEventTable(kCmdClearCurrentOffset);
+    EXPECT_EQ(doc.currentTrace().verticalOffset, 0.0f);
+
+    fromTheEventTable(kCmdAddNonReflectiveEvent);
+    EXPECT_EQ(doc.markerSetSource, 6);  // the splice set-up of a new event has begun
+}
+
 TEST(QtPromptsTest, MessageBoxButtonsSpeakTheProgramsLanguage) {
     QtPrompts prompts;
     const struct {
