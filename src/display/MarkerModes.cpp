@@ -24,6 +24,26 @@ void resetReflMarkerSets(CQUARLODoc& doc) {
     std::memcpy(doc.markerSetsSaved, doc.markerSets, sizeof doc.markerSets);
 }
 
+// The default points of a new event stay between the events on either side of its marker:
+// the finish refuses points that reach past a neighbour, and the user should not have to
+// move them before it is accepted the first time.
+void holdMarkerSetsBetweenEvents(CQUARLODoc& doc) {
+    const TraceSlot& t = doc.currentTrace();
+    const int n = tracePointCount(t);
+    const int markers[2] = {doc.markerA, doc.markerB};
+    for (int m = 0; m < 2; ++m) {
+        const int p = markers[m];
+        int lo = 0, hi = n - 1;
+        for (int i = 0; i < std::min(t.eventCount, kMaxEvents); ++i) {
+            const int e = t.events[i].pointIndex;
+            if (e < p) lo = std::max(lo, e + 1);
+            else if (e > p) hi = std::min(hi, e - 1);
+        }
+        for (int& point : doc.markerSets[m]) point = std::clamp(point, std::min(lo, p), std::max(hi, p));
+    }
+    std::memcpy(doc.markerSetsSaved, doc.markerSets, sizeof doc.markerSets);
+}
+
 void shiftMarkerSets(CQUARLODoc& doc, int m, int d) {
     if (m < 0 || m > 1) return;
     const TraceSlot& t = doc.currentTrace();
@@ -133,12 +153,14 @@ bool runEventSetupCommand(CQUARLODoc& doc, int id) {
         case kCmdAddReflectiveEvent:
             if (doc.openCount <= 0 || doc.markerSetSource != 0) return false;
             runMarkerModeCommand(doc, kCmdThreePointMode);
+            holdMarkerSetsBetweenEvents(doc);
             doc.markerSetSource = 4;
             if (doc.reflDialog) doc.reflDialog->showDialog();
             return true;
         case kCmdAddNonReflectiveEvent:
             if (doc.openCount <= 0 || doc.markerSetSource != 0) return false;
             runMarkerModeCommand(doc, kCmdFourPointMode);
+            holdMarkerSetsBetweenEvents(doc);
             doc.markerSetSource = 6;
             if (doc.spliceDialog) doc.spliceDialog->showDialog();
             return true;
@@ -149,6 +171,7 @@ bool runEventSetupCommand(CQUARLODoc& doc, int id) {
             if (doc.reflDialog) doc.reflDialog->hideDialog();
             if (doc.spliceDialog) doc.spliceDialog->showDialog();
             runMarkerModeCommand(doc, kCmdInsertionLossMarkers);
+            if (doc.markerSetSource == 5) holdMarkerSetsBetweenEvents(doc);  // a new event's points
             return true;
         case kCmdFourPointDone: {
             // Without a four-point stage in progress there is nothing to finish; finishing

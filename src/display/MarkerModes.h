@@ -16,6 +16,10 @@ inline constexpr int kCmdThreePointMode = 1226;
 // 0), P1 = P4 = p; P2 and P3 stay. Then all ten points are saved.
 void resetReflMarkerSets(CQUARLODoc& doc);
 
+// Both markers' points held between the events on either side of their marker (a new
+// event's default points), then saved.
+void holdMarkerSetsBetweenEvents(CQUARLODoc& doc);
+
 // Marker m moved by d points: its saved points move by d, the live ones are the saved ones
 // held onto the trace on the side they can leave.
 void shiftMarkerSets(CQUARLODoc& doc, int m, int d);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 
 using namespace fv;
@@ -204,6 +206,25 @@ TEST_F(MarkerModesTest, AddingAReflectiveEventStepByStep) {
     EXPECT_EQ(m.doc->markerSetSource, 0);
     EXPECT_FALSE(splice.shown);
     EXPECT_TRUE(m.log.saw(kHintTracesChanged));
+}
+
+// A trace with events close to the marker: the default points of a new event stay between
+// them, so the first finish is accepted.
+TEST_F(MarkerModesTest, ANewEventsDefaultPointsStayBetweenItsNeighbours) {
+    MarkerDoc::addEvent(*t, kEventNonReflective, 450);
+    std::sort(t->events, t->events + t->eventCount,
+              [](const TraceEvent& a, const TraceEvent& b) { return a.pointIndex < b.pointIndex; });
+    ASSERT_TRUE(runEventSetupCommand(*m.doc, kCmdAddNonReflectiveEvent));
+    EXPECT_EQ(setOf(*m.doc, 0), (Set{451, 500, 500, 600, 600}));
+    EXPECT_EQ(setOf(*m.doc, 1), (Set{600, 700, 700, 799, 799}));
+    ASSERT_TRUE(runEventSetupCommand(*m.doc, kCmdFourPointDone));
+    EXPECT_TRUE(m.prompts.messages.empty());
+    EXPECT_EQ(t->eventCount, 4);
+    EXPECT_EQ(t->events[2].pointIndex, 500);
+    // Measuring with the four points outside an add keeps the usual defaults.
+    runMarkerModeCommand(*m.doc, kCmdInsertionLossMarkers);
+    runMarkerModeCommand(*m.doc, kCmdInsertionLossMarkers);
+    EXPECT_EQ(setOf(*m.doc, 0), (Set{400, 500, 500, 600, 600}));
 }
 
 TEST_F(MarkerModesTest, ARefusedFinishKeepsTheSetUpOpenUntilCancelled) {
