@@ -23,6 +23,7 @@
 #include "sorfile/qt/FifleGenParaDlg.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -273,7 +274,8 @@ QStringList CQUARLOApp::recentFiles() const {
 
 void CQUARLOApp::addRecentFile(const std::string& path) {
     QStringList files = recentFiles();
-    const QString p = toQString(path);
+    // Absolute, so that the entry still names the file once the working folder has changed.
+    const QString p = QFileInfo(toQString(path)).absoluteFilePath();
     files.removeAll(p);
     files.prepend(p);
     while (files.size() > kRecentFileEntries) files.removeLast();

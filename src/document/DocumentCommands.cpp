@@ -165,7 +165,9 @@ bool saveAs(CQUARLODoc& doc, const std::string& chosenPath) {
 }
 
 bool saveAsCommand(CQUARLODoc& doc) {
-    return saveAs(doc, doc.prompts().chooseSavePath(textOf(143), "", traceFileFilters()));
+    // The dialog opens in the trace's own folder, on its name.
+    const std::string initial = doc.openCount > 0 ? doc.currentTrace().path : std::string();
+    return saveAs(doc, doc.prompts().chooseSavePath(textOf(143), initial, traceFileFilters()));
 }
 
 std::optional<bool> commandEnabled(const CQUARLODoc& doc, int commandId) {

@@ -650,6 +650,8 @@ TEST_F(DocumentCommandsTest, TheSaveAsCommandAsksForTheName) {
     EXPECT_EQ(doc->currentTrace().path, path("chosen.sor"));
     EXPECT_FALSE(saveAsCommand(*doc));  // cancelled
     EXPECT_EQ(doc->currentTrace().path, path("chosen.sor"));
+    // Each dialog opens in the trace's folder on its name.
+    EXPECT_EQ(prompts.saveInitialNames, (std::vector<std::string>{path("orig.sor"), path("chosen.sor")}));
 }
 
 // ---------------------------------------------------------------- enable rules

@@ -143,6 +143,15 @@ TEST_F(AppTest, FilesDroppedOnTheWindowOpenInNameOrder) {
     EXPECT_FALSE(refused.isAccepted());
 }
 
+TEST_F(AppTest, TheRecentListKeepsAbsolutePaths) {
+    start();
+    const std::string path = trace("rel.sor");
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    app->openDocumentFile("rel.sor");
+    ASSERT_EQ(app->document().openCount, 1);
+    EXPECT_EQ(QSettings().value("Recent File List").toStringList().value(0), QString::fromStdString(path));
+}
+
 TEST_F(AppTest, AShortCommandLineIsRefusedAsNotATraceFile) {
     start({"ab"});
     ASSERT_EQ(prompts.messages.size(), 1u);

@@ -21,6 +21,7 @@ public:
     std::deque<PromptAnswer> answers;               // next answers to message boxes; Ok/Yes when empty
     std::deque<std::vector<std::string>> openFiles; // next answers to chooseOpenFiles
     std::deque<std::string> savePaths;
+    std::vector<std::string> saveInitialNames;  // what each save dialog was opened on
     std::deque<std::string> folders;
 
     PromptAnswer message(std::string_view text, std::string_view caption, PromptButtons buttons) override {
@@ -36,7 +37,8 @@ public:
     std::vector<std::string> chooseOpenFiles(std::string_view, const std::vector<FileFilter>&, bool) override {
         return pop(openFiles);
     }
-    std::string chooseSavePath(std::string_view, std::string_view, const std::vector<FileFilter>&) override {
+    std::string chooseSavePath(std::string_view, std::string_view initialName, const std::vector<FileFilter>&) override {
+        saveInitialNames.emplace_back(initialName);
         return pop(savePaths);
     }
     std::string chooseFolder(std::string_view) override { return pop(folders); }
