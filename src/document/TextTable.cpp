@@ -177,6 +177,14 @@ constexpr TextEntry kTexts[] = {
     /* 163 */ {"脉冲宽度超过10个，只显示前10个", "more than 10 pulse widths; the first 10 are shown"},
     /* 164 */ {"文字超过255字节，被截短", "texts longer than 255 bytes were cut short"},
     /* 165 */ {"数据块在其字段结束前结束", "a block ends before its fields do"},
+    /* kTextUploadMenuItem */ {"从仪器上传文件...", "Upload from instrument..."},
+    /* kTextUsbLinkTestMenuItem */ {"USB 连接测试", "USB link test"},
+    /* kTextUploadWriteFailed */ {"不能保存文件, 检查磁盘空间!", "Could not save the file, check the disk space !"},
+    /* kTextPortPermission */ {"没有权限打开串口 (请将用户加入 dialout 组)",
+                               "No permission to open the port (add the user to the dialout group)"},
+    /* kTextUsbPermission */ {"没有权限打开USB设备 (请检查设备的 udev 规则)",
+                              "No permission to open the USB device (check its udev rule)"},
+    /* kTextPortLabel */ {"端口", "Port"},
 };
 
 static_assert(sizeof(kTexts) / sizeof(kTexts[0]) == kTextCount, "one entry per TextId");
