@@ -3,6 +3,7 @@
 
 #include "document/GbkText.h"
 #include "TraceJson.h"
+#include "UploadCommand.h"
 
 #include "document/CQUARLODoc.h"
 #include "document/Prompts.h"
@@ -53,6 +54,8 @@ const char* kUsage =
     "  check FILE...             OK or the reason, one line per file\n"
     "  scan FILE [--json|--csv] [--save OUT]\n"
     "                            detect the events anew and print them; --save writes the result\n"
+    "  upload (--serial DEVICE | --usb [VID:PID]) PARENT_DIR\n"
+    "                            fetch the instrument's files into a new dated folder\n"
     "Each command takes --help.\n";
 
 struct CommandHelp {
@@ -329,6 +332,10 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> args(argv + 2, argv + argc);
     if (wantsHelp(args)) {
+        if (command == "upload") {
+            std::fputs(kUploadHelp, stdout);
+            return kExitOk;
+        }
         for (const auto& h : kHelp)
             if (command == h.name) {
                 std::fputs(h.text, stdout);
@@ -342,6 +349,7 @@ int main(int argc, char** argv) {
     if (command == "synth") return cmdSynth(args);
     if (command == "check") return cmdCheck(args);
     if (command == "scan") return cmdScan(args);
+    if (command == "upload") return cmdUpload(args);
     std::fprintf(stderr, "fibrovue-cli: unknown command %s\n%s", command.c_str(), kUsage);
     return kExitUsage;
 }
