@@ -2,6 +2,7 @@
 
 #include "document/TextTable.h"
 #include "support/TempDir.h"
+#include "upload/UploadCommand.h"
 #include "upload/UploadFolder.h"
 #include "upload/UploadStatus.h"
 
@@ -150,6 +151,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProgressRulesDetail, APermissionProblemIsSaidUnderNoDevice) {
     EXPECT_EQ(uploadStatus(-4, 0, UploadDetail::PortPermissionDenied).text,
               std::string(textOf(117)) + "\n" + textOf(kTextPortPermission));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SerialPortList, HoldsTheSerialLinesInNameOrderWithNumbersByValue) {
+    fv::test::TempDir dev;
+    for (const char* n : {"ttyS10", "ttyS2", "ttyUSB0", "ttyACM1", "ttyS0", "tty0", "ttyprintk", "console", "ttyS"})
+        dev.writeText(n, "");
+    const std::string d = dev.path() + "/";
+    EXPECT_EQ(serialPortCandidates(dev.path()),
+              (std::vector<std::string>{d + "ttyACM1", d + "ttyS0", d + "ttyS2", d + "ttyS10", d + "ttyUSB0"}));
+}
+
+TEST(SerialPortList, AFolderThatIsNotThereGivesNone) {
+    EXPECT_TRUE(serialPortCandidates("/nonexistent-dev-folder").empty());
 }
 
 }  // namespace
