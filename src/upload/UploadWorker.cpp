@@ -73,8 +73,10 @@ void UploadOverSerial(UploadSession& s) {
         const FileHeader file = parseFileHeader(h);
         // A length beyond the buffer cannot be received whole: nothing more is read.
         if (file.length > s.fileBuffer.size()) return fail(kUploadReadFailed);
-        std::fill(s.fileBuffer.begin(), s.fileBuffer.end(), uint8_t(0));
-        if (!read(s.fileBuffer.first(file.length))) return fail(kUploadReadFailed);
+        // Cleared where the file goes, so no byte of an earlier file can pass for this one's.
+        const std::span<uint8_t> data = s.fileBuffer.first(file.length);
+        std::fill(data.begin(), data.end(), uint8_t(0));
+        if (!read(data)) return fail(kUploadReadFailed);
         if (!saveReceived(s, k, file)) return fail(kUploadWriteFailed);
     }
     p.uploadIndex = count.files;
@@ -121,8 +123,9 @@ void UploadOverUsb(UploadSession& s, UsbLink& link) {
         if (file.length > s.fileBuffer.size()) return fail(kUploadReadFailed);
         // The data request carries the length's low 16 bits; the instrument sends it all.
         if (!send(kUsbOpData, uint16_t(file.length & 0xffff))) return fail(kUploadReadFailed);
-        std::fill(s.fileBuffer.begin(), s.fileBuffer.end(), uint8_t(0));
-        if (readFails(s.fileBuffer.first(file.length))) return fail(kUploadReadFailed);
+        const std::span<uint8_t> data = s.fileBuffer.first(file.length);
+        std::fill(data.begin(), data.end(), uint8_t(0));
+        if (readFails(data)) return fail(kUploadReadFailed);
         if (!saveReceived(s, k, file)) return fail(kUploadWriteFailed);
     }
     link.close();
