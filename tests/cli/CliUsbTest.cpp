@@ -42,6 +42,27 @@ constexpr const char* kDeviceDescription =
     "A: speed=480\n"
     "H: descriptors=1201000200000040B40413860001000000010902190001010080320904000001FF000000070582020002" "00\n";
 
+// A device with the same ids whose node is missing: libusb lists it (before the other, as
+// this test bed orders them) but cannot open it.
+constexpr const char* kUnopenableTwin =
+    "\n"
+    "P: /devices/pci0000:00/0000:00:14.0/usb1/1-9\n"
+    "E: DEVNAME=/dev/bus/usb/001/003\n"
+    "E: DEVTYPE=usb_device\n"
+    "E: DRIVER=usb\n"
+    "E: PRODUCT=4b4/8613/100\n"
+    "E: BUSNUM=001\n"
+    "E: DEVNUM=003\n"
+    "E: SUBSYSTEM=usb\n"
+    "A: bConfigurationValue=1\n"
+    "A: bNumConfigurations=1\n"
+    "A: busnum=1\n"
+    "A: devnum=3\n"
+    "A: idProduct=8613\n"
+    "A: idVendor=04b4\n"
+    "A: speed=480\n"
+    "H: descriptors=1201000200000040B40413860001000000010902190001010080320904000001FF000000070582020002" "00\n";
+
 std::string hex(const std::vector<uint8_t>& bytes) {
     std::string s;
     char b[3];
@@ -85,8 +106,10 @@ protected:
     void SetUp() override {
         if (std::system("command -v umockdev-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "umockdev-run is not installed";
     }
-    UsbRun run(const TransferScript& script, const std::string& ids = "04b4:8613") {
-        const std::string device = bed.writeText("instrument.umockdev", kDeviceDescription);
+    UsbRun run(const TransferScript& script, const std::string& ids = "04b4:8613", bool twin = false) {
+        const std::string device =
+            bed.writeText("instrument.umockdev", std::string(twin ? kUnopenableTwin + 1 : "") +
+                                                     (twin ? "\n" : "") + kDeviceDescription);
         const std::string ioctl = bed.writeText("upload.ioctl", script.text());
         // A transfer the script does not hold can make libusb retry for ever: the run is bounded.
         const std::string command = "timeout 60 umockdev-run -d '" + device + "' -i " + kNode + "='" + ioctl + "' -- '" +
@@ -149,6 +172,15 @@ TEST_F(CliUsb, AShortDataReadEndsWithAReadFailureAndKeepsTheFirstFile) {
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(parent.read(made[0] + "/A0001.SOR"), kA.data);
     EXPECT_FALSE(std::filesystem::exists(parent.path() + "/" + made[0] + "/B0002.SOR"));
+}
+
+TEST_F(CliUsb, ADeviceThatCannotBeOpenedGivesWayToTheNextOfTheSameIds) {
+    TransferScript s;
+    s.command(kUsbOpCount, 4);
+    s.pipe(4, countReply(0));
+    const UsbRun r = run(s, "04b4:8613", true);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("complete: 0 files"), std::string::npos) << r.out;
 }
 
 TEST_F(CliUsb, NoDeviceWithTheIdsIsNoDevice) {
