@@ -189,6 +189,7 @@ TEST_F(UploadProgram, UploadOverRs232IntoADatedFolderOfTheChosenOne) {
     EXPECT_EQ(target.read(made[0] + "/T1.SOR"), file.data);
     EXPECT_EQ(app->document().uploadSourceDir, target.path() + "/" + made[0] + "/");
     EXPECT_EQ(app->document().portName, sim.devicePath());
+    EXPECT_EQ(prompts.folderCaptions, std::vector<std::string>{textOf(144)});
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], text(123) + " 100% ");
 }

@@ -22,6 +22,7 @@ public:
     std::deque<std::vector<std::string>> openFiles; // next answers to chooseOpenFiles
     std::deque<std::string> savePaths;
     std::deque<std::string> folders;
+    std::vector<std::string> folderCaptions;        // the title of every folder browser shown
 
     PromptAnswer message(std::string_view text, std::string_view caption, PromptButtons buttons) override {
         messages.push_back({std::string(text), std::string(caption), buttons});
@@ -39,7 +40,10 @@ public:
     std::string chooseSavePath(std::string_view, std::string_view, const std::vector<FileFilter>&) override {
         return pop(savePaths);
     }
-    std::string chooseFolder(std::string_view) override { return pop(folders); }
+    std::string chooseFolder(std::string_view caption) override {
+        folderCaptions.emplace_back(caption);
+        return pop(folders);
+    }
 
 private:
     template <class T>
