@@ -21,6 +21,10 @@
 #include "sorfile/BatchEdit.h"
 #include "sorfile/qt/DlgBatchEdit.h"
 #include "sorfile/qt/FifleGenParaDlg.h"
+#include "upload/UsbIds.h"
+#include "upload/qt/DlgSetCom.h"
+#include "upload/qt/UploadFileProgress.h"
+#include "upload/usb/usb_com.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -64,6 +68,8 @@ public:
             case kCmdBatchEditFileInfo:
                 batchEditFileInfo(doc, [this](BatchEditChoice& c) { return CDlgBatchEdit::run(c, &app_.mainFrame()); });
                 break;
+            case kCmdUpload:
+            case kCmdUsbLinkTest: app_.upload(id); break;
             default: return false;
         }
         app_.mainFrame().updateFrameTitles();
@@ -75,10 +81,15 @@ public:
             case kCmdLengthUnit: case kCmdCascade: case kCmdArrangeIcons: return true;
             case kCmdEditFileInfo: case kCmdBatchEditFileInfo: return true;
             case kCmdScanTrace: return true;
+            case kCmdUpload: case kCmdUsbLinkTest: return true;
             default: return false;
         }
     }
-    std::optional<bool> commandEnabled(int id) const override { return fv::commandEnabled(app_.document(), id); }
+    std::optional<bool> commandEnabled(int id) const override {
+        // One upload at a time: a worker left running after its dialog closed holds the link.
+        if (id == kCmdUpload || id == kCmdUsbLinkTest) return !app_.uploadWorker_->running();
+        return fv::commandEnabled(app_.document(), id);
+    }
 
 private:
     CQUARLOApp& app_;
@@ -138,9 +149,17 @@ CQUARLOApp::CQUARLOApp(Prompts* prompts) {
     }
     prompts_ = prompts;
     askLengthUnit = [this](int current) { return fv::askLengthUnit(current, frame_.get()); };
+    askUploadLink = [this] { return CDlgSetCom::ask(frame_.get()); };
+    showUploadProgress = [this](const UploadProgress& progress) {
+        CUploadFileProgress dlg(progress, frame_.get());
+        dlg.exec();
+    };
+    makeUsbLink = [] { return makeLibusbLink(usbIdsFromSettings()); };
 }
 
 CQUARLOApp::~CQUARLOApp() {
+    uploadWorker_->stop();
+    if (doc_) doc_->uploadThread = nullptr;
     if (doc_ && follower_) doc_->removeView(follower_.get());
     // The views unregister from the document as the frame goes.
     frame_.reset();
@@ -303,6 +322,20 @@ void CQUARLOApp::about() {
     layout->addLayout(row);
     layout->addWidget(box);
     dlg.exec();
+}
+
+void CQUARLOApp::upload(int id) {
+    UploadCommandParts parts;
+    parts.askLink = askUploadLink;
+    parts.makeUsbLink = makeUsbLink;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    const UploadStart started = id == kCmdUpload ? startUpload(*doc_, *uploadWorker_, parts, local)
+                                                 : startUsbLinkTest(*doc_, *uploadWorker_, parts);
+    if (started == UploadStart::Started && showUploadProgress) showUploadProgress(uploadWorker_->progress());
+    // A worker still running goes on after the dialog; the next command finds it finished.
+    router_.refresh();
 }
 
 bool CQUARLOApp::runCommand(int id) {

@@ -3,6 +3,7 @@
 // path every request to open a file takes.
 
 #include "platform/CommandRouter.h"
+#include "upload/UploadCommand.h"
 
 #include <QObject>
 #include <QStringList>
@@ -47,6 +48,11 @@ public:
 
     // The length-unit question; tests replace it.
     std::function<int(int)> askLengthUnit;
+    // The upload's link dialog, its progress dialog and its USB link; tests replace them.
+    std::function<std::optional<LinkChoice>()> askUploadLink;
+    std::function<void(const UploadProgress&)> showUploadProgress;
+    std::function<std::unique_ptr<UsbLink>()> makeUsbLink;
+    UploadWorker& uploadWorker() { return *uploadWorker_; }
 
     bool runCommand(int id) override;
     bool handlesCommand(int id) const override;
@@ -58,6 +64,8 @@ private:
     void addRecentFile(const std::string& path);
     QStringList recentFiles() const;
     void about();
+    // Commands 32807 and 32816: the dialogs, the worker and the progress dialog.
+    void upload(int id);
     std::vector<CommandTarget*> commandChain();
 
     CommandRouter router_;
@@ -73,6 +81,8 @@ private:
     CParaView* paraView1_ = nullptr;
     CParaView* paraView2_ = nullptr;
     CFileTeam* groupView_ = nullptr;
+    // Last, so that it goes first: a running upload is stopped before anything it uses.
+    std::unique_ptr<UploadWorker> uploadWorker_ = std::make_unique<UploadWorker>();
 };
 
 }  // namespace fv

@@ -171,6 +171,10 @@ void CMainFrame::buildMenus() {
     file->addAction(command(57603, "保存(&S)\tCtrl+S"));
     file->addAction(command(57604, "另存为(&A)..."));
     file->addAction(command(kCmdExportPdf, textOf(kTextExportPdf)));
+    file->addSeparator();
+    file->addAction(command(kCmdUpload, textOf(kTextUploadMenuItem)));
+    file->addAction(command(kCmdUsbLinkTest, textOf(kTextUsbLinkTestMenuItem)));
+    file->addSeparator();
     file->addAction(command(57665, "退出(&X)"));
     file->addSeparator();
     file->addSeparator();
@@ -233,6 +237,9 @@ void CMainFrame::buildFrameMenus() {
     file->addAction(router_.action(57600));
     file->addAction(router_.action(57601));
     file->addAction(router_.action(57606));
+    file->addSeparator();
+    file->addAction(router_.action(kCmdUpload));
+    file->addAction(router_.action(kCmdUsbLinkTest));
     file->addSeparator();
     frameRecentMenu_ = file->addMenu(QString::fromUtf8("Recent File"));
     frameRecentMenu_->menuAction()->setObjectName("57616");

@@ -58,6 +58,7 @@ enum CommandId : int {
     kCmdToolBar = 59392,                // show or hide the toolbar
     kCmdStatusBar = 59393,              // show or hide the status bar
     kCmdUpload = 32807,                 // "上传文件"
+    kCmdUsbLinkTest = 32816,            // the USB link test
     kCmdCascade = 57650,                // the framework's cascade; the document swallows it
     kCmdArrangeIcons = 57649,           // the framework's arrange icons; swallowed too
     kCmdModifyEvent = 32787,            // event table menu 187: "修改事件"

@@ -193,6 +193,14 @@ constexpr TextEntry kTexts[] = {
     /* 178 */ {"导出 PDF…", "Export PDF..."},
     /* 179 */ {"无法写入 PDF 文件", "Could not write the PDF file"},
     /* 180 */ {"当前曲线", "Current trace"},
+    /* 181 */ {"从仪器上传文件...", "Upload from instrument..."},
+    /* 182 */ {"USB 连接测试", "USB link test"},
+    /* 183 */ {"不能保存文件, 检查磁盘空间!", "Could not save the file, check the disk space !"},
+    /* 184 */ {"没有权限打开串口 (请将用户加入 dialout 组)",
+                               "No permission to open the port (add the user to the dialout group)"},
+    /* 185 */ {"没有权限打开USB设备 (请检查设备的 udev 规则)",
+                              "No permission to open the USB device (check its udev rule)"},
+    /* 186 */ {"端口", "Port"},
 };
 
 static_assert(sizeof(kTexts) / sizeof(kTexts[0]) == kTextCount, "one entry per TextId");

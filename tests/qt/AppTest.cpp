@@ -293,7 +293,8 @@ TEST_F(AppTest, MenusCarryTheProgramsCommandsInOrder) {
                                    QString::fromUtf8("帮助(&H)")}));
     QStringList fileIds;
     for (QAction* a : top[0]->menu()->actions()) fileIds << (a->isSeparator() ? "-" : a->objectName());
-    EXPECT_EQ(fileIds, QStringList({"57601", "-", "57602", "32780", "-", "57603", "57604", "32900", "57665", "-", "-", "57616"}));
+    EXPECT_EQ(fileIds, QStringList({"57601", "-", "57602", "32780", "-", "57603", "57604", "32900", "-", "32807", "32816",
+                                    "-", "57665", "-", "-", "57616"}));
     QStringList toolIds;
     for (QAction* a : app->mainFrame().findChild<QToolBar*>("toolbar128")->actions())
         toolIds << (a->isSeparator() ? "-" : a->objectName());
@@ -485,10 +486,12 @@ TEST_F(AppTest, MenuItemsTextsAndSeparatorsInOrder) {
     start();
     const QList<QAction*> top = app->mainFrame().menuBar()->actions();
     ASSERT_EQ(top.size(), 6);
+    const std::string upload = std::string("32807 ") + textOf(kTextUploadMenuItem);
+    const std::string linkTest = std::string("32816 ") + textOf(kTextUsbLinkTestMenuItem);
     const QStringList expected[6] = {
         fromUtf8({"57601 打开(&O)...\tCtrl+O", "-", "57602 关闭当前文件(&C)", "32780 关闭全部文件", "-",
-                  "57603 保存(&S)\tCtrl+S", "57604 另存为(&A)...", "32900 导出 PDF…", "57665 退出(&X)", "-", "-",
-                  "57616 最近文件"}),
+                  "57603 保存(&S)\tCtrl+S", "57604 另存为(&A)...", "32900 导出 PDF…", "-", upload.c_str(), linkTest.c_str(),
+                  "-", "57665 退出(&X)", "-", "-", "57616 最近文件"}),
         fromUtf8({"32830 打印", "32831 打印预览(&V)", "-", "32811 批量文件打印", "32812 批量文件打印预览", "-",
                   "32815 设置打印报告选项", "-", "57606 打印机设置(&R)..."}),
         fromUtf8({"-", "32808 修改文件信息", "32810 批量文件修改"}),
@@ -507,7 +510,8 @@ TEST_F(AppTest, MenuItemsTextsAndSeparatorsInOrder) {
         for (QAction* a : m->actions()) l << (a->isSeparator() ? QString("-") : a->objectName());
         return l;
     };
-    EXPECT_EQ(ids(frameTop[0]->menu()), QStringList({"57600", "57601", "57606", "-", "57616", "-", "57665"}));
+    EXPECT_EQ(ids(frameTop[0]->menu()),
+              QStringList({"57600", "57601", "57606", "-", "32807", "32816", "-", "57616", "-", "57665"}));
     EXPECT_EQ(ids(frameTop[1]->menu()), QStringList({"59392", "59393", "32797", "32798", "32799"}));
     EXPECT_EQ(ids(frameTop[2]->menu()), QStringList({"57664"}));
 }

@@ -23,6 +23,7 @@ public:
     std::deque<std::string> savePaths;
     std::vector<std::string> saveInitialNames;  // what each save dialog was opened on
     std::deque<std::string> folders;
+    std::vector<std::string> folderCaptions;        // the title of every folder browser shown
 
     PromptAnswer message(std::string_view text, std::string_view caption, PromptButtons buttons) override {
         messages.push_back({std::string(text), std::string(caption), buttons});
@@ -41,7 +42,10 @@ public:
         saveInitialNames.emplace_back(initialName);
         return pop(savePaths);
     }
-    std::string chooseFolder(std::string_view) override { return pop(folders); }
+    std::string chooseFolder(std::string_view caption) override {
+        folderCaptions.emplace_back(caption);
+        return pop(folders);
+    }
 
 private:
     template <class T>

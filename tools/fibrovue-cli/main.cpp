@@ -4,6 +4,7 @@
 #include "document/GbkText.h"
 #include "ReportCommand.h"
 #include "TraceJson.h"
+#include "UploadCommand.h"
 
 #include "document/CQUARLODoc.h"
 #include "document/ClipNotice.h"
@@ -60,7 +61,10 @@ const char* kUsage =
     "  report OUT.pdf FILE... [--compact] [--no-SECTION...]\n"
     "                            the report pages of the files as one PDF\n"
     "  scan FILE [--json|--csv] [--save OUT] [--loss-threshold DB] [--reflectance-threshold DB]\n"
-    "       [--end-threshold DB]\n"    "                            detect the events anew and print them; --save writes the result\n"
+    "       [--end-threshold DB]\n"
+    "                            detect the events anew and print them; --save writes the result\n"
+    "  upload (--serial DEVICE | --usb [VID:PID]) PARENT_DIR\n"
+    "                            fetch the instrument's files into a new dated folder\n"
     "Each command takes --help.\n";
 
 struct CommandHelp {
@@ -398,6 +402,10 @@ int main(int argc, char** argv) {
             std::fputs(kReportHelp, stdout);
             return kExitOk;
         }
+        if (command == "upload") {
+            std::fputs(kUploadHelp, stdout);
+            return kExitOk;
+        }
         for (const auto& h : kHelp)
             if (command == h.name) {
                 std::fputs(h.text, stdout);
@@ -412,6 +420,7 @@ int main(int argc, char** argv) {
     if (command == "check") return cmdCheck(args);
     if (command == "scan") return cmdScan(args);
     if (command == "report") return cmdReport(args, argc, argv);
+    if (command == "upload") return cmdUpload(args);
     std::fprintf(stderr, "fibrovue-cli: unknown command %s\n%s", command.c_str(), kUsage);
     return kExitUsage;
 }
