@@ -38,6 +38,7 @@ namespace fv {
 namespace {
 constexpr const char* kSettingsOrganisation = "Local AppWizard-Generated Applications";
 constexpr const char* kSettingsApplication = "Fibrovue";
+constexpr int kAboutIconSize = 64;  // the program icon beside the About box's text
 }  // namespace
 
 // The document's commands and enable rules, in the command route.
@@ -281,7 +282,7 @@ void CQUARLOApp::about() {
     dlg.setObjectName("100");
     dlg.setWindowTitle(QString::fromUtf8(textOf(110)));
     auto* icon = new QLabel(&dlg);
-    icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    icon->setPixmap(QApplication::windowIcon().pixmap(kAboutIconSize, kAboutIconSize));
     auto* name = new QLabel(QStringLiteral("Fibrovue 1.0"), &dlg);
     auto* line = new QLabel(QString::fromUtf8(textOf(111)), &dlg);
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok, &dlg);
