@@ -61,7 +61,7 @@ const char* kUsage =
     "                            the report pages of the files as one PDF\n"
     "  scan FILE [--json|--csv] [--save OUT] [--loss-threshold DB] [--reflectance-threshold DB]\n"
     "       [--end-threshold DB]\n"    "                            detect the events anew and print them; --save writes the result\n"
-    "Each command takes --help.\n";
+    "Each command takes --help; --version prints the version.\n";
 
 struct CommandHelp {
     const char* name;
@@ -388,6 +388,10 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     const std::string command = argv[1];
+    if (command == "--version") {
+        std::printf("fibrovue-cli %s\n", FIBROVUE_VERSION);
+        return kExitOk;
+    }
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(kUsage, stdout);
         return kExitOk;
