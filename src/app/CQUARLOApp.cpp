@@ -38,7 +38,8 @@ namespace fv {
 namespace {
 constexpr const char* kSettingsOrganisation = "Local AppWizard-Generated Applications";
 constexpr const char* kSettingsApplication = "Fibrovue";
-constexpr int kAboutIconSize = 64;  // the program icon beside the About box's text
+constexpr int kAboutIconSize = 64;
+constexpr const char* kDesktopFileName = "fibrovue";  // the installed fibrovue.desktop  // the program icon beside the About box's text
 }  // namespace
 
 // The document's commands and enable rules, in the command route.
@@ -150,6 +151,7 @@ bool CQUARLOApp::startUp(const QStringList& arguments, bool show) {
     QCoreApplication::setOrganizationName(kSettingsOrganisation);
     QCoreApplication::setApplicationName(kSettingsApplication);
     QApplication::setWindowIcon(appIcon());  // icon 128: the main window's and the About box's
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));  // its icon on Wayland
     doc_ = CQUARLODoc::create(*prompts_);
     docTarget_ = std::make_unique<DocumentTarget>(*this);
     router_.setChain([this] { return commandChain(); });

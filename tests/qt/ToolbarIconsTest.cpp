@@ -120,6 +120,7 @@ TEST_F(ToolbarIconsTest, TheProgramIconIsTheWindowsAndTheAboutBoxs) {
     EXPECT_GT(inkedPixels(ours), 128 * 128 / 2);
     EXPECT_EQ(render(QApplication::windowIcon(), 128), ours);
     EXPECT_EQ(render(app->mainFrame().windowIcon(), 128), ours);
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("fibrovue"));  // packaging/fibrovue.desktop
 }
 
 // The toolbar as the user sees it, at 1x and 2x device pixels, and every drawing at 16, 24,
