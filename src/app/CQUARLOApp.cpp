@@ -43,6 +43,8 @@ namespace fv {
 namespace {
 constexpr const char* kSettingsOrganisation = "Local AppWizard-Generated Applications";
 constexpr const char* kSettingsApplication = "Fibrovue";
+constexpr int kAboutIconSize = 64;
+constexpr const char* kDesktopFileName = "fibrovue";  // the installed fibrovue.desktop  // the program icon beside the About box's text
 }  // namespace
 
 // The document's commands and enable rules, in the command route.
@@ -169,6 +171,7 @@ bool CQUARLOApp::startUp(const QStringList& arguments, bool show) {
     QCoreApplication::setOrganizationName(kSettingsOrganisation);
     QCoreApplication::setApplicationName(kSettingsApplication);
     QApplication::setWindowIcon(appIcon());  // icon 128: the main window's and the About box's
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));  // its icon on Wayland
     doc_ = CQUARLODoc::create(*prompts_);
     docTarget_ = std::make_unique<DocumentTarget>(*this);
     router_.setChain([this] { return commandChain(); });
@@ -307,7 +310,7 @@ void CQUARLOApp::about() {
     dlg.setObjectName("100");
     dlg.setWindowTitle(QString::fromUtf8(textOf(110)));
     auto* icon = new QLabel(&dlg);
-    icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    icon->setPixmap(QApplication::windowIcon().pixmap(kAboutIconSize, kAboutIconSize));
     auto* name = new QLabel(QStringLiteral("Fibrovue 1.0"), &dlg);
     auto* line = new QLabel(QString::fromUtf8(textOf(111)), &dlg);
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok, &dlg);

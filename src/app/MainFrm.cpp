@@ -66,6 +66,8 @@ const char* promptOf(int id) {
     return nullptr;
 }
 
+constexpr int kToolIconSize = 24;  // the grid the toolbar's drawings are made on
+
 constexpr int kToolBar[] = {57601, 57602, 57603, 32808, 32868, 32830, 32831, 32815, 32869, 32781, 32772,
                             32773, 32870, 32784, 32771, 32806, 32853, 32871, 32792, 32793, 32795, 0, 57664};
 
@@ -268,15 +270,20 @@ void CMainFrame::buildToolBar() {
     toolBar_->setObjectName("toolbar128");
     toolBar_->setMovable(true);
     toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
+    toolBar_->setIconSize(QSize(kToolIconSize, kToolIconSize));
     for (int id : kToolBar) {
         if (id == 0) {
             toolBar_->addSeparator();
             continue;
         }
         QAction* a = router_.action(id);
+        if (isToolbarPlaceholder(id)) {  // no handler: a disabled blank, without a name or tip
+            toolBar_->addAction(a);
+            continue;
+        }
         if (a->text().isEmpty()) {  // a toolbar-only command: named by its tip
             command(id, "");
-            a->setText(a->toolTip().isEmpty() ? QString::number(id) : a->toolTip());
+            a->setText(a->toolTip());
         }
         a->setIcon(toolIcon(id));
         toolBar_->addAction(a);

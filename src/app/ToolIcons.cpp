@@ -1,81 +1,74 @@
 #include "app/ToolIcons.h"
 
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
+#include "document/DocumentCommands.h"
+
+#include <algorithm>
+#include <iterator>
+
+// The resources live in the static Qt library: register them before the first look-up.
+static void initIconResources() { Q_INIT_RESOURCE(resources); }
 
 namespace fv {
 namespace {
 
-// A glyph on a rounded tile; drawn at start-up, so the icons scale with the screen.
-QPixmap tile(const QString& glyph, QColor colour) {
-    QPixmap pm(48, 48);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(colour.darker(130), 2));
-    p.setBrush(colour.lighter(185));
-    p.drawRoundedRect(QRectF(3, 3, 42, 42), 8, 8);
-    QFont f = p.font();
-    f.setPixelSize(glyph.size() > 2 ? 14 : 22);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(colour.darker(160));
-    p.drawText(QRect(3, 3, 42, 42), Qt::AlignCenter, glyph);
-    return pm;
+constexpr ToolIconEntry kToolIcons[] = {
+    {kCmdOpen, "open", "document-open"},
+    {kCmdClose, "close-file", nullptr},
+    {kCmdSave, "save", "document-save"},
+    {kCmdEditFileInfo, "edit-info", nullptr},
+    {kCmdPrint, "print", "document-print"},
+    {kCmdPrintPreview, "print-preview", "document-print-preview"},
+    {kCmdReportOptions, "report-options", nullptr},
+    {kCmdLockMarkers, "lock-markers", nullptr},
+    {kCmdInsertionLossMarkers, "insertion-loss-markers", nullptr},
+    {kCmdReflectanceMarkers, "reflectance-markers", nullptr},
+    {kCmdZoomOut, "zoom-out", "zoom-out"},
+    {kCmdShowWholeTrace, "whole-trace", nullptr},
+    {kCmdClearCurrentOffset, "clear-offset", nullptr},
+    {kCmdClearAllOffsets, "clear-all-offsets", nullptr},
+    {kCmdAddNonReflectiveEvent, "add-nonreflective-event", nullptr},
+    {kCmdAddReflectiveEvent, "add-reflective-event", nullptr},
+    {kCmdScanTrace, "scan-trace", nullptr},
+    {kCmdAbout, "about", "help-about"},
+};
+
+constexpr int kPlaceholders[] = {kCmdToolbarSpare1, kCmdToolbarSpare2, kCmdToolbarSpare3, kCmdToolbarSpare4};
+
+const ToolIconEntry* entryOf(int id) {
+    const auto it = std::find_if(std::begin(kToolIcons), std::end(kToolIcons),
+                                 [id](const ToolIconEntry& e) { return e.commandId == id; });
+    return it == std::end(kToolIcons) ? nullptr : &*it;
+}
+
+void ensureResources() {
+    static const bool registered = (initIconResources(), true);
+    (void)registered;
 }
 
 }  // namespace
 
-QIcon toolIcon(int id) {
-    struct Glyph {
-        int id;
-        const char* text;
-        QRgb colour;
-    };
-    static const Glyph glyphs[] = {
-        {57601, "开", 0x2e7d32}, {57602, "关", 0x6d4c41}, {57603, "存", 0x1565c0}, {32808, "信", 0x5e35b1},
-        {32830, "印", 0x37474f}, {32831, "预", 0x37474f}, {32815, "选", 0x37474f}, {32781, "AB", 0xc62828},
-        {32772, "4P", 0x00838f}, {32773, "3P", 0x00838f}, {32784, "−", 0x283593}, {32771, "全", 0x283593},
-        {32806, "↕", 0x6a1b9a}, {32853, "⇕", 0x6a1b9a}, {32792, "+N", 0xef6c00}, {32793, "+R", 0xef6c00},
-        {32795, "扫", 0x455a64}, {57664, "?", 0x455a64},
-    };
-    for (const Glyph& g : glyphs)
-        if (g.id == id) return QIcon(tile(QString::fromUtf8(g.text), QColor::fromRgb(g.colour)));
-    return QIcon(tile(QStringLiteral("·"), QColor(0x9e9e9e)));
+std::span<const ToolIconEntry> toolIconEntries() { return kToolIcons; }
+
+bool isToolbarPlaceholder(int id) { return std::ranges::find(kPlaceholders, id) != std::end(kPlaceholders); }
+
+QString toolIconFile(int id) {
+    const ToolIconEntry* e = entryOf(id);
+    return e ? QStringLiteral(":/icons/%1.svg").arg(QLatin1String(e->file)) : QString();
 }
 
+QIcon toolIcon(int id) {
+    const ToolIconEntry* e = entryOf(id);
+    if (!e) return QIcon();
+    ensureResources();
+    QIcon ours(toolIconFile(id));
+    return e->themeName ? QIcon::fromTheme(QLatin1String(e->themeName), ours) : ours;
+}
+
+QString appIconFile() { return QStringLiteral(":/fibrovue.svg"); }
+
 QIcon appIcon() {
-    QIcon icon;
-    for (int size : {16, 32, 48, 64}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal u = size / 16.0;
-        p.setPen(QPen(QColor(0x1565c0).darker(130), u));
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(0.5 * u, 0.5 * u, 15 * u, 15 * u), 2.5 * u, 2.5 * u);
-        p.setPen(QPen(QColor(100, 100, 100), 0.5 * u, Qt::DotLine));
-        for (int k = 1; k < 4; ++k) {
-            p.drawLine(QPointF(4 * k * u, 1.5 * u), QPointF(4 * k * u, 14.5 * u));
-            p.drawLine(QPointF(1.5 * u, 4 * k * u), QPointF(14.5 * u, 4 * k * u));
-        }
-        // Launch, a slope with a splice step and a reflective end, then noise.
-        QPainterPath trace(QPointF(2 * u, 3 * u));
-        trace.lineTo(6 * u, 5 * u);
-        trace.lineTo(6.5 * u, 7 * u);
-        trace.lineTo(10.5 * u, 9 * u);
-        trace.lineTo(11 * u, 6 * u);
-        trace.lineTo(11.5 * u, 13.5 * u);
-        trace.lineTo(14 * u, 13.5 * u);
-        p.setPen(QPen(QColor(220, 0, 0), 1.4 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(trace);
-        p.end();
-        icon.addPixmap(pm);
-    }
-    return icon;
+    ensureResources();
+    return QIcon(appIconFile());
 }
 
 }  // namespace fv

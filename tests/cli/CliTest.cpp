@@ -307,6 +307,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliStatus,
                                          StatusCase{"synth x.sor --points 262145", 2},
                                          StatusCase{"events bad.sor --csv", 2}, StatusCase{"check", 2}));
 
+TEST(CliVersion, NamesTheToolAndTheProjectsVersion) {
+    const CliRun r = cli("--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("fibrovue-cli ") + FIBROVUE_VERSION + "\n");
+}
+
 TEST(CliExamples, BundledExamplesAreReadable) {
     CliRun r = cli(std::string("check ") + FIBROVUE_EXAMPLES_DIR + "/*.sor");
     EXPECT_EQ(r.status, 0);

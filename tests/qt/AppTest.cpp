@@ -5,6 +5,7 @@
 #include "app/LengthUnit.h"
 #include "app/MainFrm.h"
 #include "app/MyOpenDlg.h"
+#include "app/ToolIcons.h"
 #include "display/GraphWindow.h"
 #include "display/qt/TraceShowView.h"
 #include "document/CQUARLODoc.h"
@@ -589,7 +590,9 @@ TEST_F(AppTest, TheAboutBoxTakesItsCaptionFromTheTextTable) {
         caption = box->windowTitle();
         for (QLabel* l : box->findChildren<QLabel*>()) {
             labels << l->text();
-            hasIcon = hasIcon || !l->pixmap().isNull();
+            // The program's icon, drawn from its own picture.
+            const QPixmap pm = l->pixmap();
+            hasIcon = hasIcon || (!pm.isNull() && pm.toImage() == QIcon(appIconFile()).pixmap(pm.size()).toImage());
         }
         box->close();
     });

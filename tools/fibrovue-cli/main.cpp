@@ -65,7 +65,7 @@ const char* kUsage =
     "                            detect the events anew and print them; --save writes the result\n"
     "  upload (--serial DEVICE | --usb [VID:PID]) PARENT_DIR\n"
     "                            fetch the instrument's files into a new dated folder\n"
-    "Each command takes --help.\n";
+    "Each command takes --help; --version prints the version.\n";
 
 struct CommandHelp {
     const char* name;
@@ -392,6 +392,10 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     const std::string command = argv[1];
+    if (command == "--version") {
+        std::printf("fibrovue-cli %s\n", FIBROVUE_VERSION);
+        return kExitOk;
+    }
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(kUsage, stdout);
         return kExitOk;
