@@ -1,6 +1,7 @@
 #pragma once
 // Limits a line edit to a number of GBK bytes, the unit the trace file's fields count in
-// (QLineEdit::maxLength counts UTF-16 units). Characters without a GBK form are refused.
+// (QLineEdit::maxLength counts UTF-16 units). Characters without a GBK form are refused; a
+// paste longer than the room left keeps its first characters up to the limit.
 
 #include <QValidator>
 
@@ -19,6 +20,7 @@ public:
 private:
     int limit_;
     long allowance_ = 0;
+    mutable QString accepted_;  // the edit's text as last accepted, to tell what a paste inserted
 };
 
 }  // namespace fv
