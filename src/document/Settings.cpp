@@ -179,9 +179,17 @@ bool writeProfileString(const std::string& file, std::string_view section, std::
     return bool(f.flush());
 }
 
+// Where the settings live, decided here alone: the working folder's file while it (or, with
+// no file yet, the folder) can be written; otherwise the per-user file, which is then read
+// back too, so that what was written there is what the next start finds. Without a per-user
+// file a read-only working file still gives its values.
+bool workingFileUsable(const std::string& here) {
+    return fileExists(here) ? access(here.c_str(), W_OK) == 0 : access(".", W_OK) == 0;
+}
+
 std::string configPathForReading() {
     std::string here = currentDirFile();
-    if (fileExists(here)) return here;
+    if (fileExists(here) && workingFileUsable(here)) return here;
     std::string dir = userDir();
     if (!dir.empty() && fileExists(dir + "/" + kConfigFileName)) return dir + "/" + kConfigFileName;
     return here;
@@ -189,8 +197,7 @@ std::string configPathForReading() {
 
 std::string configPathForWriting() {
     std::string here = currentDirFile();
-    bool writable = fileExists(here) ? access(here.c_str(), W_OK) == 0 : access(".", W_OK) == 0;
-    if (writable) return here;
+    if (workingFileUsable(here)) return here;
     std::string dir = userDir();
     if (dir.empty()) return here;
     // mkdir -p of the per-user folder

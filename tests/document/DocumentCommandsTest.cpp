@@ -10,6 +10,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/SorBuilder.h"
 #include "support/TempDir.h"
+#include "support/WithoutRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -426,23 +427,6 @@ TEST_F(DocumentCommandsTest, AFailedSaveIsReportedAndTheOldFileStays) {
     EXPECT_EQ(doc->currentTrace().modified, 1);
     EXPECT_EQ(dir.read("big.sor"), before);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"big.sor"});
-}
-
-// Runs `check` where permission bits hold: when the tests run as root, in a child process
-// that gave root up. Returns what `check` returned, or -1 when it could not be run so.
-template <class Check>
-int withoutRoot(Check check) {
-    if (::geteuid() != 0) return check();
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(255);
-        ::_exit(check());
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
-    return WEXITSTATUS(status);
 }
 
 TEST_F(DocumentCommandsTest, SavingIntoAReadOnlyFolderIsReportedAndKeepsTheOldFile) {

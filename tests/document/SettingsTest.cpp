@@ -3,6 +3,7 @@
 
 #include "document/Settings.h"
 #include "support/TempDir.h"
+#include "support/WithoutRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -120,13 +121,40 @@ TEST(Settings, AFolderThatCannotBeWrittenKeepsTheSettingsPerUser) {
     dir.enter();  // and back to where the test started afterwards
     const std::string locked = dir.path() + "/locked";
     ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
-    if (::access(locked.c_str(), W_OK) == 0) GTEST_SKIP() << "this user can write any folder";
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(home.path().c_str(), 0777), 0);
     ScopedConfigHome scoped(home.path());
-    ASSERT_EQ(::chdir(locked.c_str()), 0);
-    writeLengthUnit(2);
-    const Settings s = loadSettings();
+    const int failed = withoutRoot([&] {
+        if (::chdir(locked.c_str()) != 0) return 1;
+        writeLengthUnit(2);
+        return loadSettings().lengthUnit == 2 ? 0 : 2;
+    });
     ASSERT_EQ(::chdir(dir.path().c_str()), 0);
-    EXPECT_EQ(s.lengthUnit, 2);
+    if (failed < 0) GTEST_SKIP() << "cannot give up root here";
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(home.readText("Fibrovue/quarloConfig.ini"), "[PARA]\nLengthUnit=2\n");
+}
+
+// A read-only settings file in the working folder: what is written goes to the per-user file,
+// and that is what the next start reads.
+TEST(Settings, WhatWentToThePerUserFileIsReadBackNextTime) {
+    TempDir dir, home;
+    dir.enter();
+    ScopedConfigHome scoped(home.path());
+    dir.writeText("quarloConfig.ini", "[PARA]\nLengthUnit=1\n");
+    ASSERT_EQ(::chmod((dir.path() + "/quarloConfig.ini").c_str(), 0444), 0);
+    // The other user must reach both folders and write the per-user one.
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(home.path().c_str(), 0777), 0);
+    const int failed = withoutRoot([] {
+        if (loadSettings().lengthUnit != 1) return 1;  // the read-only file's own value
+        writeLengthUnit(2);
+        if (loadSettings().lengthUnit != 2) return 2;
+        return 0;
+    });
+    if (failed < 0) GTEST_SKIP() << "cannot give up root here";
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(dir.readText("quarloConfig.ini"), "[PARA]\nLengthUnit=1\n");
     EXPECT_EQ(home.readText("Fibrovue/quarloConfig.ini"), "[PARA]\nLengthUnit=2\n");
 }
 
