@@ -73,12 +73,13 @@ void drawMarkers(const CQUARLODoc& doc, MarkerViewState& s, Canvas& canvas, int 
     const int pos[2] = {doc.markerA, doc.markerB};
     const char* letter[2] = {"A", "B"};
     const double resolution = pointSpacingKm(t);
-    auto chars = [](const std::string& text) { return int(text.size()); };
-    auto labelWidth = [](int c) { return int(6.5 * c); };
 
     canvas.setRasterOp(RasterOp::Copy);
     canvas.setPen(Pen{kBlack, 2, PenStyle::Solid});
     canvas.setFont(kLabelFont);
+    // Labels are measured with the font they are drawn in, and kept inside the window.
+    auto widthOf = [&](const std::string& text) { return canvas.textWidth(text); };
+    auto inside = [W](int x, int w) { return std::clamp(x, 0, std::max(W - w, 0)); };
 
     auto draw = [&](const LabelPlan& plan, int x, Rgb background, Rgb textColour) {
         if (plan.line) canvas.drawLine({x, plan.lineTop}, {x, H - 1});
@@ -93,22 +94,22 @@ void drawMarkers(const CQUARLODoc& doc, MarkerViewState& s, Canvas& canvas, int 
         LabelPlan plan;
         if (x < 0) {
             plan.text = std::string(letter[active]) + "<- ";
-            plan.rect = {0, 0, 24, kLabelRowHeight};
+            plan.rect = {0, 0, widthOf(plan.text), kLabelRowHeight};
             s.markerX[active] = kMarkerLeftOfGraph;
         } else if (x > W) {
             plan.text = std::string("->") + letter[active] + " ";
-            const int c = chars(plan.text);
-            plan.x = W - 6 * c;
-            plan.rect = {W - 6 * c, 0, W, kLabelRowHeight};
+            const int w = widthOf(plan.text);
+            plan.x = inside(W - w, w);
+            plan.rect = {plan.x, 0, plan.x + w, kLabelRowHeight};
             s.markerX[active] = kMarkerRightOfGraph;
         } else {
             s.markerX[active] = x;
             plan.text = std::string(letter[active]) + " " +
                         markerDistanceText(doc.lengthUnit, distanceFromOrigin(t, t.distance[pointOnTrace(t, pos[active])]),
                                            resolution);
-            const int c = chars(plan.text);
-            plan.x = x < W / 2 ? x : x - 6 * c - 8;
-            plan.rect = {plan.x, 0, plan.x + labelWidth(c), kLabelRowHeight};
+            const int w = widthOf(plan.text);
+            plan.x = inside(x < W / 2 ? x : x - w - 8, w);
+            plan.rect = {plan.x, 0, plan.x + w, kLabelRowHeight};
             plan.line = true;
         }
         s.labelRect[active] = plan.rect;
@@ -122,30 +123,31 @@ void drawMarkers(const CQUARLODoc& doc, MarkerViewState& s, Canvas& canvas, int 
         LabelPlan plan;
         if (x < 0) {
             plan.text = std::string(letter[other]) + "<- ";
-            const bool low = R.left < 24;
+            const int w = widthOf(plan.text);
+            const bool low = R.left < w;
             plan.y = low ? kLabelRowHeight : 0;
-            plan.rect = {0, plan.y, 24, plan.y + kLabelRowHeight};
+            plan.rect = {0, plan.y, w, plan.y + kLabelRowHeight};
             s.markerX[other] = kMarkerLeftOfGraph;
         } else if (x > W) {
             plan.text = std::string("->") + letter[other] + " ";
-            const int c = chars(plan.text);
-            const bool low = W - R.right < 24;
-            plan.x = W - 6 * c;
+            const int w = widthOf(plan.text);
+            const bool low = W - R.right < w;
+            plan.x = inside(W - w, w);
             plan.y = low ? kLabelRowHeight : 0;
-            plan.rect = {W - 6 * c, plan.y, W, plan.y + kLabelRowHeight};
+            plan.rect = {plan.x, plan.y, plan.x + w, plan.y + kLabelRowHeight};
             s.markerX[other] = kMarkerRightOfGraph;
         } else {
             s.markerX[other] = x;
             plan.text = std::string(letter[other]) + " " +
                         markerDistanceText(doc.lengthUnit, distanceFromOrigin(t, t.distance[pointOnTrace(t, pos[other])]),
                                            resolution);
-            const int c = chars(plan.text);
-            const int lx = x < W / 2 ? x - 1 : x - 6 * c - 6;
-            const bool collides = 6.5 * c + 4 > double(R.left - lx) && lx < R.right + 4;
+            const int w = widthOf(plan.text);
+            const int lx = inside(x < W / 2 ? x - 1 : x - w - 6, w);
+            const bool collides = w + 4 > R.left - lx && lx < R.right + 4;
             plan.x = lx;
             plan.y = collides ? kLabelRowHeight : 0;
             plan.lineTop = collides ? kLabelRowHeight : 1;
-            plan.rect = {lx, plan.y, lx + labelWidth(c), plan.y + kLabelRowHeight};
+            plan.rect = {lx, plan.y, lx + w, plan.y + kLabelRowHeight};
             plan.line = true;
         }
         s.labelRect[other] = plan.rect;

@@ -86,10 +86,11 @@ TEST_F(OverlayTest, LabelsSitBesideTheirLinesOnTheTopRow) {
     EXPECT_EQ(labels[0]->text, "A 2.0000 km");  // the active marker first
     EXPECT_EQ(labels[0]->points[0], (Point{200, 0}));
     EXPECT_EQ(state.markerX[0], 200);
-    EXPECT_EQ(state.labelRect[0], (Rect{200, 0, 200 + 71, 16}));  // 6.5 x 11 characters
+    // Measured with the label's font: the recording canvas gives 7 pixels a character.
+    EXPECT_EQ(state.labelRect[0], (Rect{200, 0, 200 + 77, 16}));
     // B in the right half: its label ends left of its line.
     EXPECT_EQ(labels[1]->text, "B 7.0000 km");
-    EXPECT_EQ(labels[1]->points[0], (Point{700 - 66 - 6, 0}));
+    EXPECT_EQ(labels[1]->points[0], (Point{700 - 77 - 6, 0}));
     const auto lines = canvas.ofKind(CallKind::Line);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0]->points[0], (Point{200, 1}));
@@ -130,7 +131,7 @@ TEST_F(OverlayTest, MarkersLeftOfTheWindowShowArrowsInTheCorner) {
     EXPECT_EQ(labels[1]->text, "B<- ");
     EXPECT_EQ(labels[1]->points[0], (Point{0, 16}));
     EXPECT_EQ(state.markerX[0], kMarkerLeftOfGraph);
-    EXPECT_EQ(state.labelRect[1], (Rect{0, 16, 24, 32}));
+    EXPECT_EQ(state.labelRect[1], (Rect{0, 16, 28, 32}));
     EXPECT_TRUE(canvas.ofKind(CallKind::Line).empty());
 }
 
@@ -143,14 +144,32 @@ TEST_F(OverlayTest, MarkersRightOfTheWindowShowArrowsAtTheRightEdge) {
     const auto labels = texts();
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_EQ(labels[0]->text, "->B ");
-    EXPECT_EQ(labels[0]->points[0], (Point{W - 24, 0}));
+    EXPECT_EQ(labels[0]->points[0], (Point{W - 28, 0}));
     EXPECT_EQ(labels[1]->text, "->A ");
-    EXPECT_EQ(labels[1]->points[0], (Point{W - 24, 16}));
+    EXPECT_EQ(labels[1]->points[0], (Point{W - 28, 16}));
     EXPECT_EQ(state.markerX[1], kMarkerRightOfGraph);
     // With the active marker inside, the other's arrow keeps the top row.
     m.doc->markerB = 100;
     const auto again = texts();
-    EXPECT_EQ(again[1]->points[0], (Point{W - 24, 0}));
+    EXPECT_EQ(again[1]->points[0], (Point{W - 28, 0}));
+}
+
+// In a narrow window a label that would run past an edge is moved back inside it.
+TEST_F(OverlayTest, LabelsStayInsideANarrowWindow) {
+    constexpr int narrow = 120;
+    m.doc->markerA = 55;   // left half: "A 550.00 m", 70 pixels, would end at 125
+    m.doc->markerB = 110;  // right half: left of its line
+    canvas = RecordingCanvas();
+    drawMarkers(*m.doc, state, canvas, narrow, H);
+    const auto labels = canvas.ofKind(CallKind::Text);
+    ASSERT_EQ(labels.size(), 2u);
+    ASSERT_EQ(labels[0]->text, "A 550.00 m");
+    EXPECT_EQ(labels[0]->points[0], (Point{narrow - 70, 0}));
+    EXPECT_EQ(state.labelRect[0].right, narrow);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_GE(state.labelRect[i].left, 0) << i;
+        EXPECT_LE(state.labelRect[i].right, narrow) << i;
+    }
 }
 
 TEST_F(OverlayTest, AuxiliaryPointsAreCirclesAroundTheFittedLineEnds) {
