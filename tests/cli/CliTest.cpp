@@ -1,6 +1,7 @@
 // fibrovue-cli as a user runs it: its outputs, its files and its exit status.
 
 #include "document/TraceRecords.h"
+#include "support/ShellRun.h"
 #include "support/SorBuilder.h"
 #include "support/TempDir.h"
 
@@ -21,26 +22,14 @@ using nlohmann::json;
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-};
+using CliRun = ShellRun;
 
 // Runs the tool through the shell; stderr is discarded unless asked for.
 CliRun cli(const std::string& args, bool withStderr = false) {
-    std::string command = std::string("'") + FIBROVUE_CLI_PATH + "' " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
-    CliRun r;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 65536> buf;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return runShell(std::string("'") + FIBROVUE_CLI_PATH + "' " + args + (withStderr ? " 2>&1" : " 2>/dev/null"));
 }
 
-std::string q(const std::string& s) { return "'" + s + "'"; }
+std::string q(const std::string& s) { return quoted(s); }
 
 class Cli : public testing::Test {
 protected:

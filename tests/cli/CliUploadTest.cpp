@@ -1,6 +1,7 @@
 // fibrovue-cli upload against the simulated instrument on a pseudo-terminal.
 
 #include "support/InstrumentSimulator.h"
+#include "support/ShellRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,22 +16,10 @@ using namespace fv::test;
 
 namespace {
 
-struct UploadRun {
-    int status = -1;
-    std::string out;
-};
+using UploadRun = ShellRun;
 
 UploadRun cliUpload(const std::string& args) {
-    const std::string command = std::string("'") + FIBROVUE_CLI_PATH + "' upload " + args + " 2>/dev/null";
-    UploadRun r;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return runShell(std::string("'") + FIBROVUE_CLI_PATH + "' upload " + args + " 2>/dev/null");
 }
 
 std::string q(const std::string& s) { return "'" + s + "'"; }

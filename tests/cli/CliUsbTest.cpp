@@ -3,6 +3,7 @@
 // from a script of transfers written here. Skipped where umockdev-run is not installed.
 
 #include "support/InstrumentSimulator.h"
+#include "support/ShellRun.h"
 #include "support/TempDir.h"
 #include "upload/UploadProtocol.h"
 
@@ -95,10 +96,7 @@ private:
     std::ostringstream lines_;
 };
 
-struct UsbRun {
-    int status = -1;
-    std::string out;
-};
+using UsbRun = ShellRun;
 
 class CliUsb : public testing::Test {
 protected:
@@ -114,15 +112,7 @@ protected:
         // A transfer the script does not hold can make libusb retry for ever: the run is bounded.
         const std::string command = "timeout 60 umockdev-run -d '" + device + "' -i " + kNode + "='" + ioctl + "' -- '" +
                                     FIBROVUE_CLI_PATH + "' upload --usb " + ids + " '" + parent.path() + "' 2>/dev/null";
-        UsbRun r;
-        FILE* p = ::popen(command.c_str(), "r");
-        if (!p) return r;
-        std::array<char, 4096> buf;
-        size_t n;
-        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-        const int st = ::pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        return r;
+        return runShell(command);
     }
     std::vector<std::string> foldersMade() {
         std::vector<std::string> out;

@@ -1,6 +1,7 @@
 // fibrovue-cli report: a PDF whose pages poppler turns back into images, in batch order,
 // with the files that fail reported and skipped, and nothing left behind by a failure.
 
+#include "support/ShellRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,25 +20,10 @@ using namespace fv::test;
 
 namespace {
 
-struct ShellRun {
-    int status = -1;
-    std::string out;
-};
-
 // Runs a shell command and gives its exit status and output (standard error included).
-ShellRun shell(const std::string& command) {
-    ShellRun r;
-    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 65536> buf;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+ShellRun shell(const std::string& command) { return runShell(command + " 2>&1"); }
 
-std::string q(const std::string& s) { return "'" + s + "'"; }
+std::string q(const std::string& s) { return quoted(s); }
 std::string cli(const std::string& args) { return q(FIBROVUE_CLI_PATH) + " " + args; }
 
 bool havePoppler() { return shell("command -v pdftoppm && command -v pdftotext").status == 0; }

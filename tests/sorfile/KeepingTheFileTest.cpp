@@ -8,6 +8,7 @@
 #include "document/EventTable.h"
 #include "document/TraceOrigin.h"
 #include "sorfile/bellcorefile.h"
+#include "support/Codec.h"
 #include "support/RawSor.h"
 #include "support/ScriptedPrompts.h"
 #include "support/SorBuilder.h"
@@ -26,20 +27,6 @@ using namespace fv::test;
 namespace {
 
 constexpr double kKmPerTimeUnit = 2.99792458 / 146800;  // at the builder's group index
-
-std::unique_ptr<TraceSlot> decoded(const std::vector<uint8_t>& bytes) {
-    auto s = std::make_unique<TraceSlot>();
-    EXPECT_EQ(decodeTraceFile(std::span<const uint8_t>(bytes), *s), 1);
-    return s;
-}
-
-std::vector<uint8_t> encoded(TraceSlot& s) {
-    std::vector<uint8_t> out(kFileBufferSize);
-    const size_t n = encodeTraceFile(out, s, 0);
-    EXPECT_GT(n, 0u);
-    out.resize(n);
-    return out;
-}
 
 // The bytes of the named block, or nothing.
 std::vector<uint8_t> blockOf(const std::vector<uint8_t>& file, const std::string& name) {

@@ -3,6 +3,7 @@
 
 #include "sorfile/ByteCursor.h"
 #include "sorfile/bellcorefile.h"
+#include "support/Codec.h"
 #include "support/SorBuilder.h"
 #include "synth/TraceSynth.h"
 
@@ -19,20 +20,6 @@ using namespace fv;
 using namespace fv::test;
 
 namespace {
-
-std::unique_ptr<TraceSlot> decoded(const std::vector<uint8_t>& bytes) {
-    auto s = std::make_unique<TraceSlot>();
-    EXPECT_EQ(decodeTraceFile(std::span<const uint8_t>(bytes), *s), 1);
-    return s;
-}
-
-std::vector<uint8_t> encoded(TraceSlot& s) {
-    std::vector<uint8_t> out(kFileBufferSize);
-    size_t n = encodeTraceFile(out, s, 0);
-    EXPECT_GT(n, 0u);
-    out.resize(n);
-    return out;
-}
 
 const SorBlock* findBlock(const SorMap& map, const char* name) {
     for (int i = 0; i < map.count; ++i)
