@@ -1,6 +1,7 @@
 #include "document/Formatters.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -40,6 +41,15 @@ const char* attenuationSuffix(int unit) {
 double kmToMiles(double km) { return km * kMilesPerKm; }
 
 double kmToFeet(double km) { return km * kMilesPerKm * kFeetPerMile; }
+
+std::string format(const char* fmt, ...) {
+    char buf[160];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, args);
+    va_end(args);
+    return buf;
+}
 
 double decimalOf(float v) {
     if (!std::isfinite(v)) return v;

@@ -4,6 +4,7 @@
 // value is treated as metres. Non-finite values show as dashes.
 
 #include <cstddef>
+#include <string>
 
 namespace fv {
 
@@ -14,6 +15,9 @@ double kmToMiles(double km);
 double kmToFeet(double km);
 
 // `out` receives at most `size` bytes including the terminator.
+// printf into a string, for the short texts of the panels and the report (at most 159 bytes).
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
 // A float as the decimal it was set from (its seven significant digits), widened to double:
 // 0.08f gives 0.08, not 0.0799999982.
 double decimalOf(float v);

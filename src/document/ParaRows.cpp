@@ -21,16 +21,6 @@ constexpr double kFeetPerKmRatio = 3.2808398832;  // thousands of feet per km
 constexpr const char* kNoValue = "-.--";
 constexpr const char* kNoTotal = "--.---";
 
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-    char buf[128];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, args);
-    va_end(args);
-    return buf;
-}
-
 std::string text(TextId id) { return textOf(id); }
 
 // Readings the panel shows as numbers; a value that is not finite shows the panel's dashes.

@@ -48,16 +48,6 @@ constexpr int kGraphSymbolRise = 20, kGraphSymbolRiseCompact = 15;
 constexpr int kStartSymbolShift = 2;    // event 0's symbol clears the graph's left frame
 constexpr int kTitleThirds = 3;         // the marker readings use thirds of the width
 
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-    char buf[160];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, args);
-    va_end(args);
-    return buf;
-}
-
 // Whole units, saturating far outside any page and giving 0 for NaN.
 int truncatedUnits(double v) { return truncatedPixel(v); }
 
