@@ -19,6 +19,9 @@ constexpr int kCmdCloseFromMenu = 32822;
 constexpr int kCmdMenuReturn = 32827;
 // Locked positions may run outside the trace, but never far enough to overflow.
 constexpr int kLockedLimit = 1 << 30;
+// A flung wheel may report many notches at once; past this many pages the scroll has long
+// reached the trace's end.
+constexpr int kMostPagesPerWheel = 100;
 
 bool usable(double v) { return std::isfinite(v) && v > 0; }
 
@@ -275,9 +278,11 @@ void GraphInteraction::wheel(WheelGesture gesture, int notches, int x, int y) {
     if (gesture == WheelGesture::Scroll) {
         // A page of the scroll bar per notch, as clicking beside its thumb moves it.
         const ScrollAction page = notches > 0 ? ScrollAction::PageLeft : ScrollAction::PageRight;
-        ScrollOutcome out;
-        for (int i = std::min(std::abs(notches), kDivisions); i > 0; --i) out = applyHorizontalScroll(doc_, page, 0, 0, 0, W);
-        if (!out.invalidate) return;
+        const float start = doc_.viewStartKm;
+        for (int i = std::min(std::abs(notches), kMostPagesPerWheel); i > 0; --i)
+            applyHorizontalScroll(doc_, page, 0, 0, 0, W);
+        // At either end of the trace nothing moved: nothing to repaint or tell.
+        if (doc_.viewStartKm == start) return;
         host_.windowChanged();
         host_.invalidate();
         hint(kHintScrolled);

@@ -373,7 +373,8 @@ TEST_F(GraphInteractionTest, ShiftWheelScrollsAPageOfTheBarPerNotch) {
     const int changes = host.windowChanges;
     g->wheel(WheelGesture::Scroll, 1, 500, 200);
     EXPECT_EQ(m.doc->viewStartKm, 0.0f);
-    EXPECT_EQ(host.windowChanges, changes + 1);
+    EXPECT_EQ(host.windowChanges, changes);
+    EXPECT_TRUE(m.log.hints.empty());
 }
 
 TEST_F(GraphInteractionTest, TheWheelWaitsWhileADragHoldsTheLayer) {

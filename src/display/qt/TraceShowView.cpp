@@ -66,7 +66,7 @@ protected:
         const QPoint delta = e->angleDelta();
         // Some systems turn Shift+wheel into a sideways turn; a tilted wheel scrolls as well.
         WheelGesture gesture = WheelGesture::ZoomDistance;
-        if (e->modifiers() & Qt::ShiftModifier || delta.y() == 0) gesture = WheelGesture::Scroll;
+        if ((e->modifiers() & Qt::ShiftModifier) || delta.y() == 0) gesture = WheelGesture::Scroll;
         else if (e->modifiers() & Qt::ControlModifier) gesture = WheelGesture::ZoomLevel;
         const int notches = view_.wheelNotches_.take(delta.y() != 0 ? delta.y() : delta.x());
         view_.pointerAt_ = at;
