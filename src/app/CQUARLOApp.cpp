@@ -221,6 +221,7 @@ void CQUARLOApp::createFrames() {
     if (!frame_->frame(CMainFrame::Frame::Trace)) {
         traceView_ = new CTraceShowView(doc);
         traceView_->documentCommandHandler = [this](int id) { router_.run(id); };
+        connect(traceView_, &CTraceShowView::readoutChanged, frame_.get(), &CMainFrame::showPointerReadout);
         frame_->setFrame(CMainFrame::Frame::Trace,
                          new ChildFrame(traceView_, [&doc] { return toQString(doc.graphCaption); }));
     }

@@ -59,6 +59,8 @@ constexpr Prompt kPrompts[] = {
     {57616, "Recent files"},
 };
 constexpr const char* kReady = "Ready";  // the idle prompt
+constexpr const char* kReadoutPaneName = "pointerReadout";
+constexpr const char* kReadoutSizing = "-0000.0000 kft   -00.000 dB";
 
 const char* promptOf(int id) {
     for (const Prompt& p : kPrompts)
@@ -296,6 +298,11 @@ void CMainFrame::buildStatusBar() {
     connect(bar, &QStatusBar::messageChanged, bar, [bar](const QString& m) {
         if (m.isEmpty()) bar->showMessage(kReady);
     });
+    // Before the lock panes, sized for a long reading so that it does not jump as it changes.
+    readoutPane_ = new QLabel(this);
+    readoutPane_->setObjectName(kReadoutPaneName);
+    readoutPane_->setMinimumWidth(readoutPane_->fontMetrics().horizontalAdvance(kReadoutSizing) + 8);
+    bar->addPermanentWidget(readoutPane_);
     const char* locks[] = {"大写", "数字", "滚动"};
     for (int i = 0; i < 3; ++i) {
         auto* l = new QLabel(this);
@@ -307,6 +314,8 @@ void CMainFrame::buildStatusBar() {
         lockPanes_[size_t(i)] = l;
     }
 }
+
+void CMainFrame::showPointerReadout(const QString& text) { readoutPane_->setText(text); }
 
 void CMainFrame::setFrame(Frame which, ChildFrame* frame) {
     frames_[size_t(which)] = frame;

@@ -44,6 +44,9 @@ public:
     void updateFrameTitles();
     // The recent-file list of the File menu.
     void setRecentFiles(const QStringList& files);
+    // The distance and level under the graph's pointer, in the status bar; empty clears it.
+    void showPointerReadout(const QString& text);
+    QLabel* readoutPane() const { return readoutPane_; }
     // The child window last made active; commands of the modeless dialogs go to its view.
     ChildFrame* lastActiveFrame() const { return lastActive_; }
 
@@ -88,6 +91,7 @@ private:
     std::array<ChildFrame*, 5> frames_{};
     ChildFrame* lastActive_ = nullptr;
     std::array<QLabel*, 3> lockPanes_{};
+    QLabel* readoutPane_ = nullptr;
     void createMarkerDialogs();
     std::unique_ptr<MarkerDialogHolder> reflDialog_, spliceDialog_;
 };

@@ -3,6 +3,7 @@
 #include "analysis/MarkerMeasure.h"
 #include "display/GraphWindow.h"
 #include "display/MarkerModes.h"
+#include "display/PointerReadout.h"
 #include "document/DocumentCommands.h"
 
 #include <algorithm>
@@ -18,6 +19,9 @@ constexpr int kCmdCloseFromMenu = 32822;
 constexpr int kCmdMenuReturn = 32827;
 // Locked positions may run outside the trace, but never far enough to overflow.
 constexpr int kLockedLimit = 1 << 30;
+// A flung wheel may report many notches at once; past this many pages the scroll has long
+// reached the trace's end.
+constexpr int kMostPagesPerWheel = 100;
 
 bool usable(double v) { return std::isfinite(v) && v > 0; }
 
@@ -143,8 +147,9 @@ void GraphInteraction::moveMarkerTo(int x) {
 }
 
 void GraphInteraction::move(int x, int y) {
-    if (doc_.openCount <= 0) return;
     const int W = host_.clientWidth();
+    host_.showReadout(pointerReadoutText(doc_, x, W));
+    if (doc_.openCount <= 0) return;
     // A marker taken by its label stands where the pointer would stand had it been moved
     // onto the line: the offset applies before the clamp, so that the line still reaches
     // both edges of the window.
@@ -256,6 +261,39 @@ void GraphInteraction::key(GraphKey k) {
     }
     host_.invalidate();
     hint(kHintRedraw);
+}
+
+int WheelNotches::take(int delta) {
+    // Turning back drops what was kept of the other way.
+    if ((delta > 0 && rest_ < 0) || (delta < 0 && rest_ > 0)) rest_ = 0;
+    rest_ = std::clamp(rest_ + delta, -100 * kPerNotch, 100 * kPerNotch);
+    const int notches = rest_ / kPerNotch;
+    rest_ -= notches * kPerNotch;
+    return notches;
+}
+
+void GraphInteraction::wheel(WheelGesture gesture, int notches, int x, int y) {
+    if (doc_.openCount <= 0 || notches == 0 || dragging()) return;
+    const int W = host_.clientWidth(), H = host_.clientHeight();
+    if (gesture == WheelGesture::Scroll) {
+        // A page of the scroll bar per notch, as clicking beside its thumb moves it.
+        const ScrollAction page = notches > 0 ? ScrollAction::PageLeft : ScrollAction::PageRight;
+        const float start = doc_.viewStartKm;
+        for (int i = std::min(std::abs(notches), kMostPagesPerWheel); i > 0; --i)
+            applyHorizontalScroll(doc_, page, 0, 0, 0, W);
+        // At either end of the trace nothing moved: nothing to repaint or tell.
+        if (doc_.viewStartKm == start) return;
+        host_.windowChanged();
+        host_.invalidate();
+        hint(kHintScrolled);
+    } else {
+        const ZoomAxis axis = gesture == WheelGesture::ZoomDistance ? ZoomAxis::Distance : ZoomAxis::Level;
+        if (!zoomAtPixel(doc_, axis, notches, x, y, W, H)) return;
+        host_.windowChanged();
+        host_.invalidate();
+        hint(kHintRedraw);
+    }
+    host_.showReadout(pointerReadoutText(doc_, x, W));
 }
 
 int GraphInteraction::pickTraceAt(int x, int y, bool highest) const {

@@ -29,6 +29,8 @@ public:
     virtual void hideTip() = 0;
     // A command the document or the application carries out (close, length unit).
     virtual void documentCommand(int id) = 0;
+    // The pointer's reading for the status bar; empty clears it. A host without one ignores it.
+    virtual void showReadout(const std::string& text) { (void)text; }
 };
 
 // The auxiliary points of the active marker: hit by a press within 4 pixels of a point as
@@ -60,6 +62,21 @@ private:
 
 enum class GraphKey { Left, Right, Other };
 
+// What the wheel does: zoom the distance axis (plain), the level axis (Ctrl), or scroll
+// along the trace (Shift, or a sideways wheel).
+enum class WheelGesture { ZoomDistance, ZoomLevel, Scroll };
+
+// Turns wheel deltas (eighths of a degree, 120 a notch) into whole notches and keeps the
+// rest, so that a fine-grained wheel or a touchpad steps once per notch's worth of turning.
+class WheelNotches {
+public:
+    static constexpr int kPerNotch = 120;
+    int take(int delta);
+
+private:
+    int rest_ = 0;
+};
+
 // The context menu's state at a point: the trace under it (or -1) and the check mark.
 struct ContextMenuState {
     int slot = -1;
@@ -78,6 +95,9 @@ public:
     void release(int x, int y);
     void doubleClick(int x, int y);
     void key(GraphKey k);
+    // Whole notches of the wheel at (x, y), positive away from the user: zoom in, or scroll
+    // toward the trace's start. Ignored while a drag holds the background layer.
+    void wheel(WheelGesture gesture, int notches, int x, int y);
     // Zooms to a rectangle of client pixels (any corner order), then repaints and tells the
     // other views whether or not the window changed.
     void zoomTo(int left, int top, int right, int bottom);

@@ -1,5 +1,6 @@
 #include "display/GraphPainter.h"
 
+#include "display/AxisLabels.h"
 #include "display/ColumnReducer.h"
 #include "display/EventSymbols.h"
 #include "display/GraphWindow.h"
@@ -232,6 +233,8 @@ void drawBackgroundLayer(CQUARLODoc& doc, Canvas& canvas, int W, int H, const Ba
     doc.graphCaption = formatGraphCaption(doc.lengthUnit, doc.kmPerDiv, doc.dbPerDiv);
     if (!usableScales(m)) return;
 
+    // Under the traces, so that a label never hides a piece of a curve.
+    if (style.axisLabels) drawAxisLabels(doc, canvas, W, H);
     drawTraces(doc, canvas, W, H, style.stroke);
     drawEventSymbols(c, doc, canvas, W, H);
 }

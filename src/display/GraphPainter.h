@@ -26,6 +26,8 @@ enum class TraceStroke {
 struct BackgroundStyle {
     Rgb background = kWindowBackground;
     TraceStroke stroke = TraceStroke::PerColumn;
+    // The values at the grid lines along the bottom and left edges (see AxisLabels.h).
+    bool axisLabels = false;
 };
 
 

@@ -51,6 +51,50 @@ double placeStart(double start, double span, double limit) {
 // A start moved by a scroll step toward the end: at most `highest`, never negative.
 double capStart(double start, double highest) { return std::max(std::min(start, highest), 0.0); }
 
+// Where pixel column x of a W-pixel graph lies on the axis, and row y of an H-pixel graph in
+// the 50 dB band (0 at its bottom).
+double kmAtPixel(const CQUARLODoc& doc, double x, int W) {
+    return doc.viewStartKm + kDivisions * static_cast<double>(doc.kmPerDiv) * x / W;
+}
+double dbAtPixel(const CQUARLODoc& doc, double y, int H) {
+    return doc.viewStartDb + kDivisions * static_cast<double>(doc.dbPerDiv) * (H - y) / H;
+}
+double centreKm(const CQUARLODoc& doc) { return 5.0 * doc.kmPerDiv + doc.viewStartKm; }
+double centreDb(const CQUARLODoc& doc) { return 5.0 * doc.dbPerDiv + doc.viewStartDb; }
+
+// The distance scale becomes step f (cm per division) with axis position anchorKm at the
+// fraction `at` of the window's width, as far as the trace's ends allow; a step wider than a
+// tenth of the trace shows the whole trace. The zoom flag is the caller's.
+void setDistanceStep(CQUARLODoc& doc, int32_t f, double anchorKm, double at, double L) {
+    doc.kmPerDivFixed = f;
+    const double k = f / kFixedPerKm;
+    if (L / kDivisions < k) {
+        doc.kmPerDiv = static_cast<float>(L / kDivisions);
+        doc.viewStartKm = 0;
+        doc.zoomedH = 0;
+        return;
+    }
+    doc.kmPerDiv = static_cast<float>(k);
+    doc.viewStartKm = static_cast<float>(placeStart(anchorKm - at * kDivisions * k, kDivisions * k, L));
+}
+
+// The level scale becomes step g (0.01 dB per division) with band value anchorDb at the
+// fraction `at` of the height from the bottom, held inside the 50 dB band.
+void setLevelStep(CQUARLODoc& doc, int32_t g, double anchorDb, double at) {
+    doc.dbPerDivFixed = g;
+    const double d = g / kFixedPerDb;
+    doc.dbPerDiv = static_cast<float>(d);
+    doc.viewStartDb = static_cast<float>(placeStart(anchorDb - at * kDivisions * d, kDivisions * d, kFullBandDb));
+}
+
+// The largest entry below n, or 0: the tables run from the widest step down.
+template <size_t N>
+int32_t finerEntry(const std::array<int32_t, N>& table, int64_t n) {
+    for (int32_t entry : table)
+        if (entry < n) return entry;
+    return 0;
+}
+
 ScrollOutcome otherScroll() { return {false, false, true}; }
 ScrollOutcome movedScroll() { return {false, true, true}; }
 
@@ -81,6 +125,8 @@ int32_t fitKmStep(double kmPerDiv) { return scanUp(kKmStepsIn, atLeast, saturate
 int32_t widerKmStep(int32_t fixed) { return scanUp(kKmStepsOut, above, fixed); }
 int32_t fitDbStep(double dbPerDiv) { return scanUp(kDbStepsIn, atLeast, saturate(dbPerDiv * kFixedPerDb)); }
 int32_t widerDbStep(int32_t fixed) { return scanUp(kDbStepsOut, above, fixed); }
+int32_t finerKmStep(int32_t fixed) { return finerEntry(kKmStepsIn, fixed); }
+int32_t finerDbStep(int32_t fixed) { return finerEntry(kDbStepsIn, fixed); }
 
 int roundedPixel(double v) { return saturate(std::floor(v + 0.5)); }
 int truncatedPixel(double v) { return saturate(v); }
@@ -128,31 +174,13 @@ std::optional<ScrollBars> zoomOutOneStep(CQUARLODoc& doc) {
     if (!hasGraphWindow(doc) || (doc.zoomedH != 1 && doc.zoomedV != 1)) return std::nullopt;
     const double L = traceLength(doc);
 
-    if (doc.zoomedH == 1) {
-        const int32_t f = widerKmStep(doc.kmPerDivFixed);
-        doc.kmPerDivFixed = f;
-        const double k = f / kFixedPerKm;
-        if (L / kDivisions < k) {
-            doc.kmPerDiv = static_cast<float>(L / kDivisions);
-            doc.viewStartKm = 0;
-            doc.zoomedH = 0;
-        } else {
-            const double centreStart = 5.0 * doc.kmPerDiv + doc.viewStartKm - 5.0 * k;
-            doc.kmPerDiv = static_cast<float>(k);
-            doc.viewStartKm = static_cast<float>(placeStart(centreStart, kDivisions * k, L));
-        }
-    }
+    if (doc.zoomedH == 1) setDistanceStep(doc, widerKmStep(doc.kmPerDivFixed), centreKm(doc), 0.5, L);
 
     // Vertical whatever zoomedV says: the flag only clears once the full scale is reached.
     if (doc.dbPerDivFixed >= kFullDbPerDivFixed) {
         doc.zoomedV = 0;
     } else {
-        const int32_t g = widerDbStep(doc.dbPerDivFixed);
-        doc.dbPerDivFixed = g;
-        const double d = g / kFixedPerDb;
-        const double centreStart = 5.0 * doc.dbPerDiv + doc.viewStartDb - 5.0 * d;
-        doc.dbPerDiv = static_cast<float>(d);
-        doc.viewStartDb = static_cast<float>(placeStart(centreStart, kDivisions * d, kFullBandDb));
+        setLevelStep(doc, widerDbStep(doc.dbPerDivFixed), centreDb(doc), 0.5);
     }
     return syncScrollBars(doc);
 }
@@ -175,26 +203,76 @@ bool zoomToRect(CQUARLODoc& doc, int left, int top, int right, int bottom, int W
 
     const int32_t f = fitKmStep((width + 1) * doc.kmPerDiv / W);
     doc.kmPerDivFixed = f;
-    const double k = f / kFixedPerKm;
-    if (L / kDivisions > k) {
-        const double centre =
-            doc.viewStartKm + kDivisions * static_cast<double>(doc.kmPerDiv) * ((left + right) / 2.0) / W;
-        doc.kmPerDiv = static_cast<float>(k);
-        doc.viewStartKm = static_cast<float>(placeStart(centre - 5.0 * k, kDivisions * k, L));
+    if (L / kDivisions > f / kFixedPerKm) {
+        setDistanceStep(doc, f, kmAtPixel(doc, (left + right) / 2.0, W), 0.5, L);
         doc.zoomedH = 1;
     }
 
     const int32_t g = fitDbStep(height * doc.dbPerDiv / H);
     if (g < doc.dbPerDivFixed) {
-        doc.dbPerDivFixed = g;
-        const double d = g / kFixedPerDb;
-        const double centre =
-            doc.viewStartDb + kDivisions * static_cast<double>(doc.dbPerDiv) * (H - (top + bottom) / 2.0) / H;
-        doc.dbPerDiv = static_cast<float>(d);
-        doc.viewStartDb = static_cast<float>(placeStart(centre - 5.0 * d, kDivisions * d, kFullBandDb));
+        setLevelStep(doc, g, dbAtPixel(doc, (top + bottom) / 2.0, H), 0.5);
         doc.zoomedV = 1;
     }
     return true;
+}
+
+namespace {
+
+// The scale as shown, in the tables' units: a full window's tenth of the trace is no entry.
+int32_t shownKmStep(const CQUARLODoc& doc) { return roundedPixel(decimalOf(doc.kmPerDiv) * kFixedPerKm); }
+int32_t shownDbStep(const CQUARLODoc& doc) { return roundedPixel(decimalOf(doc.dbPerDiv) * kFixedPerDb); }
+
+// One notch on the distance axis; false when the scale is already at that end.
+bool wheelDistance(CQUARLODoc& doc, bool in, double x, int W, double L) {
+    const double anchor = kmAtPixel(doc, x, W);
+    if (in) {
+        const int32_t f = finerKmStep(shownKmStep(doc));
+        if (f == 0) return false;
+        setDistanceStep(doc, f, anchor, x / W, L);
+        if (L / kDivisions >= f / kFixedPerKm) doc.zoomedH = 1;
+        return true;
+    }
+    if (doc.zoomedH != 1) return false;
+    setDistanceStep(doc, widerKmStep(shownKmStep(doc)), anchor, x / W, L);
+    return true;
+}
+
+bool wheelLevel(CQUARLODoc& doc, bool in, double y, int H) {
+    const double anchor = dbAtPixel(doc, y, H);
+    const double at = (H - y) / H;
+    const int32_t shown = shownDbStep(doc);
+    if (in) {
+        const int32_t g = finerDbStep(shown);
+        if (g == 0) return false;
+        setLevelStep(doc, g, anchor, at);
+        doc.zoomedV = 1;
+        return true;
+    }
+    if (shown >= kFullDbPerDivFixed) return false;
+    const int32_t g = std::min(widerDbStep(shown), kFullDbPerDivFixed);
+    setLevelStep(doc, g, anchor, at);
+    doc.zoomedV = g < kFullDbPerDivFixed ? 1 : 0;
+    return true;
+}
+
+}  // namespace
+
+std::optional<ScrollBars> zoomAtPixel(CQUARLODoc& doc, ZoomAxis axis, int notches, int x, int y, int W, int H) {
+    if (!hasGraphWindow(doc) || W <= 0 || H <= 0 || notches == 0) return std::nullopt;
+    if (!positiveFinite(doc.kmPerDiv) || !positiveFinite(doc.dbPerDiv)) return std::nullopt;
+    const double L = traceLength(doc);
+    const double px = std::clamp(x, 0, W), py = std::clamp(y, 0, H);
+    const bool in = notches > 0;
+    // More notches than a table has steps would only run into its end.
+    const int count = std::min(std::abs(notches), int(kKmStepsIn.size()));
+    bool changed = false;
+    for (int i = 0; i < count; ++i) {
+        const bool moved = axis == ZoomAxis::Distance ? wheelDistance(doc, in, px, W, L) : wheelLevel(doc, in, py, H);
+        if (!moved) break;
+        changed = true;
+    }
+    if (!changed) return std::nullopt;
+    return syncScrollBars(doc);
 }
 
 ScrollOutcome applyVerticalScroll(CQUARLODoc& doc, ScrollAction action, int thumbPos, int barMaximum, int barPage,

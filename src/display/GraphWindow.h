@@ -42,6 +42,8 @@ int32_t fitKmStep(double kmPerDiv);       // smallest kmStepsIn entry >= truncat
 int32_t widerKmStep(int32_t fixed);       // smallest kmStepsOut entry > fixed
 int32_t fitDbStep(double dbPerDiv);       // smallest dbStepsIn entry >= truncated(v x 100)
 int32_t widerDbStep(int32_t fixed);       // smallest dbStepsOut entry > fixed
+int32_t finerKmStep(int32_t fixed);       // largest kmStepsIn entry < fixed; 0 when none
+int32_t finerDbStep(int32_t fixed);       // largest dbStepsIn entry < fixed; 0 when none
 
 // "Rounded" and "truncated" as the graph uses them, saturating at the int range and
 // giving 0 for NaN, so that no pixel computation is undefined.
@@ -90,6 +92,14 @@ std::optional<ScrollBars> zoomOutOneStep(CQUARLODoc& doc);
 // way); the caller then applies syncScrollBars. It invalidates and sends hint 0 in either
 // case. Does nothing for an empty client area or without a trace.
 bool zoomToRect(CQUARLODoc& doc, int left, int top, int right, int bottom, int W, int H);
+
+// Zooms one step per notch (positive in, negative out) on one axis, keeping the value under
+// client pixel (x, y) of a W x H client area under it, as far as the window's limits allow:
+// in along kKmStepsIn or kDbStepsIn, out along kKmStepsOut or kDbStepsOut, from the scale
+// as shown, so that the caption keeps reading a step. Out ends at the whole trace and at
+// 5 dB per division. Returns the bars to apply, or nothing when nothing changed.
+enum class ZoomAxis { Distance, Level };
+std::optional<ScrollBars> zoomAtPixel(CQUARLODoc& doc, ZoomAxis axis, int notches, int x, int y, int W, int H);
 
 // --- scroll actions ---
 // Vertical bars use LineUp..PageDown, horizontal bars LineLeft..PageRight; Thumb is the

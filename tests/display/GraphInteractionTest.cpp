@@ -4,6 +4,7 @@
 
 #include "display/GraphWindow.h"
 #include "display/MarkerModes.h"
+#include "display/PointerReadout.h"
 #include "document/DocumentCommands.h"
 #include "support/MarkerFixture.h"
 #include "support/RecordingCanvas.h"
@@ -47,6 +48,8 @@ struct FakeHost : GraphHost {
     }
     void hideTip() override { tipShown = false; }
     void documentCommand(int id) override { commands.push_back(id); }
+    void showReadout(const std::string& text) override { readout = text; }
+    std::string readout = "(never shown)";
 };
 
 // 1000 points 0.01 km apart over W = 1000: one pixel per point.
@@ -324,6 +327,72 @@ TEST_F(GraphInteractionTest, AuxiliaryPointsAreTakenBeforeTheMarkers) {
     g->press(223, 40);
     EXPECT_FALSE(g->state.markerDrag);
     g->release(223, 40);
+}
+
+// --- the wheel and the pointer's reading ---
+
+TEST_F(GraphInteractionTest, TheWheelZoomsAtThePointerAndTellsTheBarsAndTheOtherViews) {
+    g->move(300, 200);
+    const std::string before = host.readout;
+    EXPECT_EQ(before, pointerReadoutText(*m.doc, 300, host.W));
+    m.log.hints.clear();
+    g->wheel(WheelGesture::ZoomDistance, 1, 300, 200);
+    EXPECT_EQ(m.doc->kmPerDivFixed, 90000);  // 10 km shown whole: one step in is 0.9 km
+    EXPECT_EQ(host.windowChanges, 1);
+    EXPECT_TRUE(m.log.saw(kHintRedraw));
+    EXPECT_EQ(host.readout, before);  // the same point under the pointer
+    g->wheel(WheelGesture::ZoomLevel, 2, 300, 200);
+    EXPECT_EQ(m.doc->dbPerDivFixed, 300);
+    EXPECT_EQ(host.windowChanges, 2);
+    // Out: 1 km per division is a hair wider than a tenth of this trace, so the whole trace
+    // shows, and a further notch changes nothing and tells no one.
+    g->wheel(WheelGesture::ZoomDistance, -1, 300, 200);
+    EXPECT_EQ(m.doc->zoomedH, 0);
+    EXPECT_EQ(host.windowChanges, 3);
+    m.log.hints.clear();
+    g->wheel(WheelGesture::ZoomDistance, -1, 300, 200);
+    EXPECT_EQ(host.windowChanges, 3);
+    EXPECT_TRUE(m.log.hints.empty());
+}
+
+TEST_F(GraphInteractionTest, ShiftWheelScrollsAPageOfTheBarPerNotch) {
+    m.doc->kmPerDiv = 0.5f;
+    m.doc->viewStartKm = 2;
+    m.log.hints.clear();
+    g->wheel(WheelGesture::Scroll, -1, 500, 200);  // toward the user: along the trace
+    EXPECT_FLOAT_EQ(m.doc->viewStartKm, 3);
+    EXPECT_EQ(host.windowChanges, 1);
+    EXPECT_TRUE(m.log.saw(kHintScrolled));
+    g->wheel(WheelGesture::Scroll, 3, 500, 200);
+    EXPECT_FLOAT_EQ(m.doc->viewStartKm, 0);
+    g->wheel(WheelGesture::Scroll, -9, 500, 200);
+    EXPECT_FLOAT_EQ(m.doc->viewStartKm, 5);  // the window ends at the trace's end
+    // At the start nothing moves and nothing is sent.
+    m.doc->viewStartKm = 0;
+    m.log.hints.clear();
+    const int changes = host.windowChanges;
+    g->wheel(WheelGesture::Scroll, 1, 500, 200);
+    EXPECT_EQ(m.doc->viewStartKm, 0.0f);
+    EXPECT_EQ(host.windowChanges, changes);
+    EXPECT_TRUE(m.log.hints.empty());
+}
+
+TEST_F(GraphInteractionTest, TheWheelWaitsWhileADragHoldsTheLayer) {
+    g->press(603, 250);
+    ASSERT_TRUE(g->dragging());
+    g->wheel(WheelGesture::ZoomDistance, 1, 603, 250);
+    EXPECT_EQ(m.doc->zoomedH, 0);
+    EXPECT_EQ(host.windowChanges, 0);
+    g->release(603, 250);
+}
+
+TEST_F(GraphInteractionTest, EveryMoveShowsTheReadingEvenWithoutATrace) {
+    g->move(250, 100);
+    EXPECT_EQ(host.readout, pointerReadoutText(*m.doc, 250, host.W));
+    EXPECT_FALSE(host.readout.empty());
+    m.doc->openCount = 0;
+    g->move(260, 100);
+    EXPECT_EQ(host.readout, "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/MyOpenDlg.h"
 #include "app/ToolIcons.h"
 #include "display/GraphWindow.h"
+#include "display/PointerReadout.h"
 #include "display/qt/TraceShowView.h"
 #include "document/CQUARLODoc.h"
 #include "document/DocumentCommands.h"
@@ -345,6 +346,28 @@ TEST_F(AppTest, ScrollBarsMoveTheGraphWindow) {
     EXPECT_EQ(doc.viewStartKm, 0.0f);
     EXPECT_EQ(doc.zoomedH, 0);
     EXPECT_EQ(app->view(1)->lastHint(), kHintRedraw);
+}
+
+TEST_F(AppTest, TheStatusBarReadsTheDistanceAndLevelUnderThePointer) {
+    start();
+    QLabel* pane = app->mainFrame().readoutPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(app->mainFrame().statusBar()->isAncestorOf(pane));
+    QWidget* graph = app->traceView()->graphArea();
+    QTest::mouseMove(graph, QPoint(200, 100));
+    EXPECT_EQ(pane->text(), "");  // no trace open
+    app->openDocumentFile(trace("r.sor", 20000));
+    QTest::mouseMove(graph, QPoint(250, 100));
+    const QString reading = QString::fromStdString(pointerReadoutText(app->document(), 250, graph->width()));
+    EXPECT_FALSE(reading.isEmpty());
+    EXPECT_EQ(pane->text(), reading);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(graph, &leave);
+    EXPECT_EQ(pane->text(), "");
+    QTest::mouseMove(graph, QPoint(260, 100));
+    EXPECT_FALSE(pane->text().isEmpty());
+    app->router().run(kCmdCloseAll);
+    EXPECT_EQ(pane->text(), "");  // the trace under the pointer is gone
 }
 
 TEST_F(AppTest, TheOpenDialogPreviewsTheSelectedTrace) {

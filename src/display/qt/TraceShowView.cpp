@@ -3,6 +3,7 @@
 #include "display/GraphPainter.h"
 #include "display/GraphWindow.h"
 #include "display/MarkerOverlay.h"
+#include "display/PointerReadout.h"
 #include "document/DocumentCommands.h"
 #include "document/TextTable.h"
 #include "platform/QtCanvas.h"
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <QLoggingCategory>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -50,7 +52,27 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         view_.tipAt_ = e->globalPosition().toPoint();
+        view_.pointerAt_ = e->position().toPoint();
+        view_.pointerInside_ = true;
         view_.interaction_.move(e->position().toPoint().x(), e->position().toPoint().y());
+    }
+    void leaveEvent(QEvent* e) override {
+        view_.pointerInside_ = false;
+        view_.showReadout({});
+        QWidget::leaveEvent(e);
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        const QPoint at = e->position().toPoint();
+        const QPoint delta = e->angleDelta();
+        // Some systems turn Shift+wheel into a sideways turn; a tilted wheel scrolls as well.
+        WheelGesture gesture = WheelGesture::ZoomDistance;
+        if ((e->modifiers() & Qt::ShiftModifier) || delta.y() == 0) gesture = WheelGesture::Scroll;
+        else if (e->modifiers() & Qt::ControlModifier) gesture = WheelGesture::ZoomLevel;
+        const int notches = view_.wheelNotches_.take(delta.y() != 0 ? delta.y() : delta.x());
+        view_.pointerAt_ = at;
+        view_.pointerInside_ = true;
+        view_.interaction_.wheel(gesture, notches, at.x(), at.y());
+        e->accept();
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton) view_.interaction_.release(e->position().toPoint().x(), e->position().toPoint().y());
@@ -156,7 +178,9 @@ const QImage& CTraceShowView::composeFrame() {
     if (backgroundLayer_.isNull()) backgroundLayer_ = QImage(kLayerSize, kLayerSize, QImage::Format_RGB32);
     if (redrawBackground) {
         QtCanvas canvas(backgroundLayer_);
-        drawBackgroundLayer(doc_, canvas, std::min(W, kLayerSize), std::min(H, kLayerSize));
+        BackgroundStyle style;
+        style.axisLabels = true;
+        drawBackgroundLayer(doc_, canvas, std::min(W, kLayerSize), std::min(H, kLayerSize), style);
         setFrameTitle();
     }
     {
@@ -193,6 +217,13 @@ void CTraceShowView::showTip(const std::string& text, Rgb colour) {
 }
 
 void CTraceShowView::hideTip() { QToolTip::hideText(); }
+
+void CTraceShowView::showReadout(const std::string& text) {
+    const QString shown = toQString(text);
+    if (shown == readout_) return;  // the status bar relays out only when the text changes
+    readout_ = shown;
+    Q_EMIT readoutChanged(readout_);
+}
 
 void CTraceShowView::documentCommand(int id) {
     if (id == kCmdShowWholeTrace || id == kCmdZoomOut) {
@@ -240,6 +271,8 @@ void CTraceShowView::onUpdate(DocumentView* sender, int hint) {
     const GraphUpdateOutcome out = onGraphUpdate(doc_, hint, sender == nullptr);
     if (out.resetScrollBars) applyScrollBars(fullRangeScrollBars());
     if (out.recentred) qCDebug(lcTraceView, "\n\r....CMD_CURR_EVENT_UPDATE");
+    // Another window, a closed trace or a new length unit changes what lies under the pointer.
+    showReadout(pointerInside_ ? pointerReadoutText(doc_, pointerAt_.x(), area_->width()) : std::string());
     area_->repaint();  // at once, not on the next event loop turn
 }
 

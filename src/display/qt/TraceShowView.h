@@ -55,6 +55,9 @@ public:
     void showTip(const std::string& text, Rgb colour) override;
     void hideTip() override;
     void documentCommand(int id) override;
+    void showReadout(const std::string& text) override;
+    // The pointer's reading as last shown; empty while the pointer is off the graph.
+    const QString& readout() const { return readout_; }
 
     // Zooms to a rectangle dragged in the graph (client pixels, any corner order), then
     // repaints and tells the other views (hint 0) whether or not the window changed.
@@ -71,6 +74,8 @@ public:
 Q_SIGNALS:
     // A frame with at least one trace reached the screen.
     void traceFramePainted();
+    // The distance and level under the pointer changed; empty when there is none.
+    void readoutChanged(const QString& text);
 
 private:
     friend class GraphArea;
@@ -86,6 +91,10 @@ private:
     QImage frame_;      // reused between paints; what the screen shows
     GraphInteraction interaction_;
     QPoint tipAt_;      // global position of the last hover
+    QPoint pointerAt_;  // the last pointer position over the graph, client pixels
+    bool pointerInside_ = false;
+    QString readout_;
+    WheelNotches wheelNotches_;
     bool syncing_ = false;
 };
 
