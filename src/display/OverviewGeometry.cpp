@@ -1,6 +1,7 @@
 #include "display/OverviewGeometry.h"
 
 #include "analysis/MarkerMeasure.h"
+#include "display/ColumnReducer.h"
 #include "display/GraphWindow.h"
 #include "display/MarkerOverlay.h"
 
@@ -294,14 +295,17 @@ void drawOverviewTrace(const CQUARLODoc& doc, Canvas& canvas, int W, int H) {
     if (!overviewScales(doc, W, H, s)) return;
     const TraceSlot& t = doc.currentTrace();
     std::vector<Point> path;
-    path.reserve(size_t(std::min(t.pointCount, 4 * W + 16)));
+    path.reserve(size_t(4 * W + 16));
+    // Many points share a column of this small picture: each column keeps at most its entry,
+    // its extremes and its exit, which draw the same pixels as every point would.
+    ColumnReducer reducer(path);
     for (int i = 0; i < t.pointCount; ++i) {
         const Point p{pixel(double(t.distance[i]) * s.pixelsPerKm),
                       H - pixel((double(t.level[i]) - t.levelFloor + double(t.verticalOffset)) * s.pixelsPerDb)};
-        // Points that land on the previous pixel add nothing to the line.
-        if (path.empty() || !(path.back() == p)) path.push_back(p);
+        reducer.add(p);
         if (p.x >= W) break;  // the first point past the right edge ends the line
     }
+    reducer.flush();
     canvas.setPen({t.colour, 1, PenStyle::Solid});
     if (path.size() == 1) path.push_back(path.front());  // a single pixel still shows
     canvas.drawPolyline(path);

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+
 #include <algorithm>
 #include <cmath>
 
@@ -387,6 +390,31 @@ TEST_F(OverviewTest, TraceLayerDrawsTheWholeTraceUpToThePastTheEdgePoint) {
     RecordingCanvas lifted(W, H);
     drawOverviewTrace(*doc, lifted, W, H);
     EXPECT_EQ(lifted.calls[1].points.front(), (Point{0, 20}));
+}
+
+// A long noisy trace in the small picture: at most four vertices a column, covering in each
+// column exactly the pixels all its points would.
+TEST_F(OverviewTest, ALongTraceIsDrawnFromItsColumns) {
+    TraceSlot& t = openTrace(3, 128000, 5.0);
+    for (int i = 0; i < t.pointCount; ++i) {
+        t.distance[i] = float(5.0 * i / t.pointCount);
+        t.level[i] = -10.0f - float(i % 7);
+    }
+    RecordingCanvas c(W, H);
+    drawOverviewTrace(*doc, c, W, H);
+    ASSERT_EQ(c.calls.size(), 2u);
+    const std::vector<Point>& path = c.calls[1].points;
+    EXPECT_LE(path.size(), size_t(4 * (W + 1)));
+    std::map<int, std::pair<int, int>> span;  // column: lowest and highest y drawn
+    for (const Point& p : path) {
+        auto [it, fresh] = span.try_emplace(p.x, p.y, p.y);
+        if (!fresh) it->second = {std::min(it->second.first, p.y), std::max(it->second.second, p.y)};
+    }
+    OverviewScales s;
+    ASSERT_TRUE(overviewScales(*doc, W, H, s));
+    const int top = H - int(std::floor((-10.0 - t.levelFloor) * s.pixelsPerDb + 0.5));
+    const int bottom = H - int(std::floor((-16.0 - t.levelFloor) * s.pixelsPerDb + 0.5));
+    EXPECT_EQ(span[W / 2], std::make_pair(top, bottom));
 }
 
 TEST_F(OverviewTest, OverlayDrawsMarkersRectangleHandlesAndTheDragOutline) {
