@@ -54,10 +54,9 @@ void CTraceFullView::onUpdate(DocumentView* sender, int hint) {
 
 QImage CTraceFullView::composeFrame() {
     const int W = width(), H = height();
-    if (traceLayer_.isNull()) {
-        traceLayer_ = QImage(kLayerSize, kLayerSize, QImage::Format_RGB32);
-        traceLayer_.fill(Qt::white);
-    }
+    // Only the part the widget covers is ever drawn (drawOverviewTrace fills it first) or
+    // shown: the rest of the layer is left untouched, so that it costs no memory traffic.
+    if (traceLayer_.isNull()) traceLayer_ = QImage(kLayerSize, kLayerSize, QImage::Format_RGB32);
     const int w = std::min(W, kLayerSize), h = std::min(H, kLayerSize);
     if (redrawTrace) {
         QtCanvas layer(traceLayer_);
