@@ -1,6 +1,7 @@
 // fibrovue-cli as a user runs it: its outputs, its files and its exit status.
 
 #include "document/TraceRecords.h"
+#include "support/CaseName.h"
 #include "support/ShellRun.h"
 #include "support/SorBuilder.h"
 #include "support/TempDir.h"
@@ -294,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliStatus,
                                          StatusCase{"synth x.sor --preset nope", 2},
                                          StatusCase{"synth x.sor --points 1", 2},
                                          StatusCase{"synth x.sor --points 262145", 2},
-                                         StatusCase{"events bad.sor --csv", 2}, StatusCase{"check", 2}));
+                                         StatusCase{"events bad.sor --csv", 2}, StatusCase{"check", 2}),
+                         [](const testing::TestParamInfo<StatusCase>& info) { return caseName(info.param.args); });
 
 TEST(CliVersion, NamesTheToolAndTheProjectsVersion) {
     const CliRun r = cli("--version");

@@ -310,7 +310,10 @@ TEST_P(CloseModified, AsksBeforeDiscardingEdits) {
 INSTANTIATE_TEST_SUITE_P(DocumentCommands, CloseModified,
                          testing::Values(CloseAnswerCase{PromptAnswer::Yes, true, true},
                                          CloseAnswerCase{PromptAnswer::No, true, false},
-                                         CloseAnswerCase{PromptAnswer::Cancel, false, false}));
+                                         CloseAnswerCase{PromptAnswer::Cancel, false, false}),
+                         [](const testing::TestParamInfo<CloseAnswerCase>& info) {
+                             return std::string(info.index == 0 ? "Yes" : info.index == 1 ? "No" : "Cancel");
+                         });
 
 TEST_F(DocumentCommandsTest, UnchangedTracesCloseWithoutAQuestion) {
     openTrace("plain.sor");

@@ -5,6 +5,7 @@
 #include "document/ClipNotice.h"
 #include "document/TextTable.h"
 #include "sorfile/SafeFileWrite.h"
+#include "support/CaseName.h"
 #include "support/ScriptedPrompts.h"
 #include "support/SorBuilder.h"
 #include "support/TempDir.h"
@@ -148,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"unreadable", "@/unreadable.sor", 136, -1},
                     RefusalCase{"no map", "@/issue1.sor", 137, 138},
                     RefusalCase{"0 bytes", "@/empty.sor", 137, 138},
-                    RefusalCase{"issue 1 map", "@/wrong.sor", 137, 138}));
+                    RefusalCase{"issue 1 map", "@/wrong.sor", 137, 138}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return caseName(info.param.what); });
 
 // A file longer than the buffer is read up to the buffer's end, and said to be clipped.
 TEST_F(DocumentTest, OpensTheFirstPartOfAFileLargerThanTheBuffer) {

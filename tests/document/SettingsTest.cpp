@@ -2,6 +2,7 @@
 // file, and the per-user folder used when the current directory has no file.
 
 #include "document/Settings.h"
+#include "support/CaseName.h"
 #include "support/TempDir.h"
 #include "support/WithoutRoot.h"
 
@@ -48,7 +49,11 @@ TEST_P(ProfileInt, ReadsLeadingDigits) {
 INSTANTIATE_TEST_SUITE_P(Values, ProfileInt,
                          testing::Values(ProfileCase{"2", 2}, ProfileCase{"  17  ", 17}, ProfileCase{"7x", 7},
                                          ProfileCase{"abc", 0}, ProfileCase{"", 0}, ProfileCase{"-3", -3},
-                                         ProfileCase{"5\r", 5}, ProfileCase{"99999999999", 2147483647}));
+                                         ProfileCase{"5\r", 5}, ProfileCase{"99999999999", 2147483647}),
+                         [](const testing::TestParamInfo<ProfileCase>& info) {
+                             return caseName(std::string("value_") + info.param.value + "_" +
+                                             std::to_string(info.index));
+                         });
 
 TEST(Profile, MissingFileSectionOrKeyGivesTheDefault) {
     TempDir dir;

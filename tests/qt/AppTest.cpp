@@ -13,6 +13,7 @@
 #include "document/DocumentCommands.h"
 #include "document/TextTable.h"
 #include "platform/QtPrompts.h"
+#include "support/CaseName.h"
 #include "support/ProgramTest.h"
 #include "support/ScriptedPrompts.h"
 #include "support/SorBuilder.h"
@@ -457,7 +458,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadStart{"a folder", "@/folder.sor", 136, -1}, BadStart{"a pipe", "@/pipe.sor", 136, -1},
                     BadStart{"unreadable", "@/unreadable.sor", 136, -1},
                     BadStart{"a text file", "@/notes.txt", 147, -1},
-                    BadStart{"an issue-1 file", "@/issue1.sor", 137, 138}));
+                    BadStart{"an issue-1 file", "@/issue1.sor", 137, 138}),
+    [](const testing::TestParamInfo<BadStart>& info) { return caseName(info.param.what); });
 
 // ---------------------------------------------------------------- frames, menus, recent files
 
