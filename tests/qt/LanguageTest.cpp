@@ -145,7 +145,7 @@ TEST_F(LanguageTest, EnglishReachesEveryMenuCaptionPanelAndMessageAtOnceAndChine
     }
     auto* group = static_cast<CFileTeam*>(app->view(4));
     EXPECT_EQ(group->previousButton()->text(), "Previous");
-    EXPECT_EQ(group->onlyCurrentBox()->text(), "Show only the current file");
+    EXPECT_EQ(group->onlyCurrentBox()->text(), "Current only");
     auto* para = static_cast<CParaView*>(app->view(3));
     EXPECT_EQ(para->tabs()->tabText(2), QString::fromUtf8(englishTextOf(96)));
     for (const ParaRow& row : para->shownRows()) EXPECT_FALSE(hasChinese(QString::fromStdString(row.label))) << row.label;
