@@ -1,6 +1,7 @@
 #include "app/CQUARLOApp.h"
 
 #include "app/ChildFrames.h"
+#include "app/LanguageSwitch.h"
 #include "app/LengthUnit.h"
 #include "app/MainFrm.h"
 #include "app/MyOpenDlg.h"
@@ -12,6 +13,7 @@
 #include "document/EventTable.h"
 #include "document/MarkerDialogs.h"
 #include "document/ScanCommand.h"
+#include "document/Settings.h"
 #include "document/TextTable.h"
 #include "panels/EventView.h"
 #include "panels/ParaView.h"
@@ -172,6 +174,7 @@ bool CQUARLOApp::startUp(const QStringList& arguments, bool show) {
     QCoreApplication::setApplicationName(kSettingsApplication);
     QApplication::setWindowIcon(appIcon());  // icon 128: the main window's and the About box's
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));  // its icon on Wayland
+    applyLanguage(languageOfSetting(loadSettings().language));  // before the first text is made
     doc_ = CQUARLODoc::create(*prompts_);
     docTarget_ = std::make_unique<DocumentTarget>(*this);
     router_.setChain([this] { return commandChain(); });
@@ -247,7 +250,7 @@ void CQUARLOApp::createFrames() {
     if (!frame_->frame(CMainFrame::Frame::Para1)) {
         paraView1_ = new CParaView(doc, 1);
         frame_->setFrame(CMainFrame::Frame::Para1,
-                         new ChildFrame(paraView1_, [] { return QString::fromUtf8("标尺"); }));
+                         new ChildFrame(paraView1_, [text] { return text(12); }));
     }
     if (!frame_->frame(CMainFrame::Frame::Para2)) {
         paraView2_ = new CParaView(doc, 2);
@@ -349,6 +352,8 @@ bool CQUARLOApp::runCommand(int id) {
             return true;
         case kCmdAbout: about(); return true;
         case kCmdExit: frame_->close(); return true;
+        case kCmdLanguageChinese:
+        case kCmdLanguageEnglish: switchLanguage(id); return true;
         default: return false;
     }
 }
@@ -356,8 +361,28 @@ bool CQUARLOApp::runCommand(int id) {
 bool CQUARLOApp::handlesCommand(int id) const {
     switch (id) {
         case kCmdOpen: case kCmdAbout: case kCmdExit: return true;
+        case kCmdLanguageChinese: case kCmdLanguageEnglish: return true;
         default: return false;
     }
+}
+
+std::optional<bool> CQUARLOApp::commandChecked(int id) const {
+    if (id == kCmdLanguageChinese) return language() == Language::Chinese;
+    if (id == kCmdLanguageEnglish) return language() == Language::English;
+    return std::nullopt;
+}
+
+void CQUARLOApp::switchLanguage(int id) {
+    const Language chosen = id == kCmdLanguageEnglish ? Language::English : Language::Chinese;
+    writeLanguage(settingOfLanguage(chosen));
+    if (chosen == language()) return;
+    applyLanguage(chosen);
+    doc_->updateCaptions();
+    frame_->retranslate();
+    // Every view rebuilds its texts, as on a new length unit; the graph's caption with them.
+    doc_->updateAllViews(nullptr, kHintLanguage);
+    frame_->updateFrameTitles();
+    router_.refresh();
 }
 
 }  // namespace fv

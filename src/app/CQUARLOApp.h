@@ -56,6 +56,7 @@ public:
 
     bool runCommand(int id) override;
     bool handlesCommand(int id) const override;
+    std::optional<bool> commandChecked(int id) const override;
 
 private:
     class DocumentTarget;
@@ -64,6 +65,9 @@ private:
     void addRecentFile(const std::string& path);
     QStringList recentFiles() const;
     void about();
+    // The View menu's language items: stores the choice and shows every window, menu and
+    // open dialog in the language at once.
+    void switchLanguage(int id);
     // Commands 32807 and 32816: the dialogs, the worker and the progress dialog.
     void upload(int id);
     std::vector<CommandTarget*> commandChain();

@@ -1,6 +1,7 @@
 #include "app/MainFrm.h"
 
 #include "app/ChildFrames.h"
+#include "app/MenuTexts.h"
 #include "app/ToolIcons.h"
 #include "display/qt/SetLink4Pt.h"
 #include "display/qt/SetRefl3Point.h"
@@ -28,45 +29,11 @@ namespace fv {
 
 namespace {
 
-// Prompt and tool tip of each command, as "prompt\ntip".
-struct Prompt {
-    int id;
-    const char* text;
-};
-constexpr Prompt kPrompts[] = {
-    {32771, "显示整个轨迹\n显示整个轨迹"},
-    {32772, "分析插入损耗，激活辅助标识\n分析插入损耗"},
-    {32773, "分析反射损耗，激活辅助标识\n分析反射损耗"},
-    {32780, "关闭全部文件"},
-    {32781, "锁定A B 标尺\n锁定AB标尺"},
-    {32784, "缩小一级\n缩小"},
-    {32792, "添加非反射事件"},
-    {32793, "添加反射事件"},
-    {32795, "scan the trace file"},
-    {32803, "长度单位"},
-    {32806, "清除轨迹垂直偏移\n清除当前曲线垂直偏移"},
-    {32807, "上传文件"},
-    {32808, "编辑文件特定信息\n编辑信息"},
-    {32810, "批量文件修改"},
-    {32811, "批量文件打印"},
-    {32812, "批量文件打印预览"},
-    {32815, "打印选项\n设置打印报告选项"},
-    {32830, "打印\n打印"},
-    {32831, "打印预览\n打印预览"},
-    {kCmdExportPdf, "把报告写成 PDF 文件\n导出 PDF"},
-    {32853, "清除全部曲线垂直偏移\n清除全部曲线垂直偏移"},
-    {57601, "Open file\nOpen file"},
-    {57616, "Recent files"},
-};
-constexpr const char* kReady = "Ready";  // the idle prompt
 constexpr const char* kReadoutPaneName = "pointerReadout";
+constexpr const char* kLanguageMenuName = "languageMenu";
 constexpr const char* kReadoutSizing = "-0000.0000 kft   -00.000 dB";
-
-const char* promptOf(int id) {
-    for (const Prompt& p : kPrompts)
-        if (p.id == id) return p.text;
-    return nullptr;
-}
+constexpr TextId kLockTexts[] = {kTextCapsLock, kTextNumLock, kTextScrollLock};
+constexpr int kFirstLockPaneId = 59137;
 
 constexpr int kToolIconSize = 24;  // the grid the toolbar's drawings are made on
 
@@ -144,85 +111,107 @@ CMainFrame::~CMainFrame() {
     mdi_->viewport()->removeEventFilter(this);
 }
 
-QAction* CMainFrame::command(int id, const char* menuText) {
-    QAction* a = router_.action(id, QString::fromUtf8(menuText));
-    if (const char* p = promptOf(id)) {
-        const QString text = QString::fromUtf8(p);
-        const qsizetype nl = text.indexOf('\n');
-        a->setStatusTip(nl < 0 ? text : text.left(nl));
-        a->setToolTip(nl < 0 ? text : text.mid(nl + 1));
-    } else if (a->statusTip().isEmpty()) {
-        QString t = QString::fromUtf8(menuText);
-        t = t.left(t.indexOf('\t') < 0 ? t.size() : t.indexOf('\t')).remove('&');
-        a->setStatusTip(t);
-        a->setToolTip(t);
-    }
+QAction* CMainFrame::command(int id) {
+    QAction* a = router_.action(id);
+    applyCommandTexts(a, id);
+    textedCommands_.insert(id);
     return a;
 }
 
+// The item text, the status-bar prompt and the tool tip of a command in the shown language.
+// A command without its own prompt is prompted by its item text; a toolbar-only command is
+// named by its tip.
+void CMainFrame::applyCommandTexts(QAction* a, int id) {
+    const char* item = menuItemText(id);
+    QString status, tip;
+    if (const char* p = commandPromptText(id)) {
+        const QString text = QString::fromUtf8(p);
+        const qsizetype nl = text.indexOf('\n');
+        status = nl < 0 ? text : text.left(nl);
+        tip = nl < 0 ? text : text.mid(nl + 1);
+    } else if (item) {
+        QString t = QString::fromUtf8(item);
+        t = t.left(t.indexOf('\t') < 0 ? t.size() : t.indexOf('\t')).remove('&');
+        status = tip = t;
+    }
+    a->setText(item ? QString::fromUtf8(item) : tip);
+    a->setStatusTip(status);
+    a->setToolTip(tip);
+}
+
+QMenu* CMainFrame::titledMenu(MenuTitle title, QWidget* parent) {
+    auto* m = new QMenu(QString::fromUtf8(menuTitleText(title)), parent);
+    titledMenus_.emplace_back(m, title);
+    return m;
+}
+
 void CMainFrame::buildMenus() {
-    auto menu = [this](const char* title) {
-        auto* m = new QMenu(QString::fromUtf8(title), this);
+    auto menu = [this](MenuTitle title) {
+        QMenu* m = titledMenu(title, this);
         childMenus_ << m;
         return m;
     };
-    QMenu* file = menu("文件(&F)");
-    file->addAction(command(57601, "打开(&O)...\tCtrl+O"));
+    QMenu* file = menu(MenuTitle::File);
+    file->addAction(command(kCmdOpen));
     file->addSeparator();
-    file->addAction(command(57602, "关闭当前文件(&C)"));
-    file->addAction(command(32780, "关闭全部文件"));
+    file->addAction(command(kCmdClose));
+    file->addAction(command(kCmdCloseAll));
     file->addSeparator();
-    file->addAction(command(57603, "保存(&S)\tCtrl+S"));
-    file->addAction(command(57604, "另存为(&A)..."));
-    file->addAction(command(kCmdExportPdf, textOf(kTextExportPdf)));
+    file->addAction(command(kCmdSave));
+    file->addAction(command(kCmdSaveAs));
+    file->addAction(command(kCmdExportPdf));
     file->addSeparator();
-    file->addAction(command(kCmdUpload, textOf(kTextUploadMenuItem)));
-    file->addAction(command(kCmdUsbLinkTest, textOf(kTextUsbLinkTestMenuItem)));
+    file->addAction(command(kCmdUpload));
+    file->addAction(command(kCmdUsbLinkTest));
     file->addSeparator();
-    file->addAction(command(57665, "退出(&X)"));
+    file->addAction(command(kCmdExit));
     file->addSeparator();
     file->addSeparator();
-    recentMenu_ = file->addMenu(QString::fromUtf8("最近文件"));
-    recentMenu_->menuAction()->setObjectName("57616");
-    recentMenu_->menuAction()->setStatusTip(QString::fromUtf8(promptOf(57616)));
+    recentMenu_ = titledMenu(MenuTitle::Recent, file);
+    file->addMenu(recentMenu_);
+    recentMenu_->menuAction()->setObjectName(QString::number(kCmdRecentFile));
 
-    QMenu* print = menu("打印");
-    print->addAction(command(32830, "打印"));
-    print->addAction(command(32831, "打印预览(&V)"));
+    QMenu* print = menu(MenuTitle::Print);
+    print->addAction(command(kCmdPrint));
+    print->addAction(command(kCmdPrintPreview));
     print->addSeparator();
-    print->addAction(command(32811, "批量文件打印"));
-    print->addAction(command(32812, "批量文件打印预览"));
+    print->addAction(command(kCmdBatchPrint));
+    print->addAction(command(kCmdBatchPrintPreview));
     print->addSeparator();
-    print->addAction(command(32815, "设置打印报告选项"));
+    print->addAction(command(kCmdReportOptions));
     print->addSeparator();
-    print->addAction(command(57606, "打印机设置(&R)..."));
+    print->addAction(command(kCmdPrintSetup));
 
-    QMenu* edit = menu("编辑(&E)");
+    QMenu* edit = menu(MenuTitle::Edit);
     edit->addSeparator();
-    edit->addAction(command(32808, "修改文件信息"));
-    edit->addAction(command(32810, "批量文件修改"));
+    edit->addAction(command(kCmdEditFileInfo));
+    edit->addAction(command(kCmdBatchEditFileInfo));
 
-    QMenu* view = menu("查看(&V)");
-    view->addAction(command(32784, "缩小轨迹"));
-    view->addAction(command(32771, "显示整个轨迹"));
-    view->addAction(command(32806, "清除当前文件垂直偏移"));
-    view->addAction(command(32853, "清除全部文件垂直偏移"));
-    view->addAction(command(32803, "长度单位"));
+    QMenu* view = menu(MenuTitle::View);
+    view->addAction(command(kCmdZoomOut));
+    view->addAction(command(kCmdShowWholeTrace));
+    view->addAction(command(kCmdClearCurrentOffset));
+    view->addAction(command(kCmdClearAllOffsets));
+    view->addAction(command(kCmdLengthUnit));
+    QMenu* language = titledMenu(MenuTitle::Language, view);
+    view->addMenu(language)->setObjectName(kLanguageMenuName);
+    language->addAction(command(kCmdLanguageChinese));
+    language->addAction(command(kCmdLanguageEnglish));
 
-    QMenu* window = menu("窗口(&W)");
-    window->addAction(command(32813, "平铺(&T)"));
+    QMenu* window = menu(MenuTitle::Window);
+    window->addAction(command(kCmdTile));
 
-    QMenu* help = menu("帮助(&H)");
-    help->addAction(command(57664, "关于Fibrovue(&A)..."));
+    QMenu* help = menu(MenuTitle::Help);
+    help->addAction(command(kCmdAbout));
 
     // Accelerators: one action per command, so the keys follow its enable state.
-    router_.action(57601)->setShortcut(QKeySequence("Ctrl+O"));
-    router_.action(57603)->setShortcut(QKeySequence("Ctrl+S"));
-    QAction* print57607 = command(57607, "打印");
-    print57607->setShortcut(QKeySequence("Ctrl+P"));
-    addAction(print57607);
-    addAction(command(kCmdFilePrintPreview, "打印预览"));
-    QAction* newFile = command(57600, "New");
+    router_.action(kCmdOpen)->setShortcut(QKeySequence("Ctrl+O"));
+    router_.action(kCmdSave)->setShortcut(QKeySequence("Ctrl+S"));
+    QAction* filePrint = command(kCmdFilePrint);
+    filePrint->setShortcut(QKeySequence("Ctrl+P"));
+    addAction(filePrint);
+    addAction(command(kCmdFilePrintPreview));
+    QAction* newFile = command(kCmdNew);
     newFile->setShortcut(QKeySequence("Ctrl+N"));
     addAction(newFile);
 
@@ -231,33 +220,51 @@ void CMainFrame::buildMenus() {
 }
 
 void CMainFrame::buildFrameMenus() {
-    auto menu = [this](const char* title) {
-        auto* m = new QMenu(QString::fromUtf8(title), this);
+    auto menu = [this](MenuTitle title) {
+        QMenu* m = titledMenu(title, this);
         frameMenus_ << m;
         connect(m, &QMenu::aboutToShow, &router_, &CommandRouter::refresh);
         return m;
     };
-    QMenu* file = menu("File(&F)");
-    file->addAction(router_.action(57600));
-    file->addAction(router_.action(57601));
-    file->addAction(router_.action(57606));
+    QMenu* file = menu(MenuTitle::FrameFile);
+    file->addAction(router_.action(kCmdNew));
+    file->addAction(router_.action(kCmdOpen));
+    file->addAction(router_.action(kCmdPrintSetup));
     file->addSeparator();
     file->addAction(router_.action(kCmdUpload));
     file->addAction(router_.action(kCmdUsbLinkTest));
     file->addSeparator();
-    frameRecentMenu_ = file->addMenu(QString::fromUtf8("Recent File"));
-    frameRecentMenu_->menuAction()->setObjectName("57616");
-    frameRecentMenu_->menuAction()->setStatusTip(QString::fromUtf8(promptOf(57616)));
+    frameRecentMenu_ = titledMenu(MenuTitle::FrameRecent, file);
+    file->addMenu(frameRecentMenu_);
+    frameRecentMenu_->menuAction()->setObjectName(QString::number(kCmdRecentFile));
     file->addSeparator();
-    file->addAction(router_.action(57665));
-    QMenu* view = menu("view(&V)");
-    view->addAction(command(59392, "Tool Bar"));
-    view->addAction(command(59393, "Status bar"));
-    view->addAction(command(32797, "3PT ok refl"));
-    view->addAction(command(32798, "4PT SET OK"));
-    view->addAction(command(32799, "SET 4PT CANCEL"));
-    QMenu* help = menu("Help(&H)");
-    help->addAction(router_.action(57664));
+    file->addAction(router_.action(kCmdExit));
+    QMenu* view = menu(MenuTitle::FrameView);
+    view->addAction(command(kCmdToolBar));
+    view->addAction(command(kCmdStatusBar));
+    view->addAction(command(kCmdThreePointDone));
+    view->addAction(command(kCmdFourPointDone));
+    view->addAction(command(kCmdFourPointCancel));
+    QMenu* help = menu(MenuTitle::FrameHelp);
+    help->addAction(router_.action(kCmdAbout));
+    applyRecentPrompts();
+}
+
+void CMainFrame::applyRecentPrompts() {
+    for (QMenu* m : {recentMenu_, frameRecentMenu_})
+        if (m) m->menuAction()->setStatusTip(QString::fromUtf8(commandPromptText(kCmdRecentFile)));
+}
+
+void CMainFrame::retranslate() {
+    for (const auto& [menu, title] : titledMenus_) menu->setTitle(QString::fromUtf8(menuTitleText(title)));
+    for (int id : textedCommands_) applyCommandTexts(router_.action(id), id);
+    applyRecentPrompts();
+    sizeLockPanes();
+    updateLockPanes();
+    statusBar()->clearMessage();  // the idle prompt, in the new language
+    for (MarkerDialogHolder* d : {reflDialog_.get(), spliceDialog_.get()})
+        if (d) d->retranslate();
+    updateFrameTitles();
 }
 
 void CMainFrame::showMenus(bool childActive) {
@@ -283,10 +290,7 @@ void CMainFrame::buildToolBar() {
             toolBar_->addAction(a);
             continue;
         }
-        if (a->text().isEmpty()) {  // a toolbar-only command: named by its tip
-            command(id, "");
-            a->setText(a->toolTip());
-        }
+        command(id);
         a->setIcon(toolIcon(id));
         toolBar_->addAction(a);
     }
@@ -294,24 +298,30 @@ void CMainFrame::buildToolBar() {
 
 void CMainFrame::buildStatusBar() {
     QStatusBar* bar = statusBar();
-    bar->showMessage(kReady);
+    bar->showMessage(QString::fromUtf8(textOf(kTextReady)));
     connect(bar, &QStatusBar::messageChanged, bar, [bar](const QString& m) {
-        if (m.isEmpty()) bar->showMessage(kReady);
+        if (m.isEmpty()) bar->showMessage(QString::fromUtf8(textOf(kTextReady)));
     });
     // Before the lock panes, sized for a long reading so that it does not jump as it changes.
     readoutPane_ = new QLabel(this);
     readoutPane_->setObjectName(kReadoutPaneName);
     readoutPane_->setMinimumWidth(readoutPane_->fontMetrics().horizontalAdvance(kReadoutSizing) + 8);
     bar->addPermanentWidget(readoutPane_);
-    const char* locks[] = {"大写", "数字", "滚动"};
-    for (int i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < lockPanes_.size(); ++i) {
         auto* l = new QLabel(this);
-        l->setObjectName(QString("lock%1").arg(59137 + i));
-        // Sized for its text, shown blank while the lock state is not known.
-        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QString::fromUtf8(locks[i])) + 8);
+        l->setObjectName(QString("lock%1").arg(kFirstLockPaneId + int(i)));
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         bar->addPermanentWidget(l);
-        lockPanes_[size_t(i)] = l;
+        lockPanes_[i] = l;
+    }
+    sizeLockPanes();
+}
+
+// Each lock pane is sized for its text, and shown blank while the lock state is not known.
+void CMainFrame::sizeLockPanes() {
+    for (size_t i = 0; i < lockPanes_.size(); ++i) {
+        QLabel* l = lockPanes_[i];
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QString::fromUtf8(textOf(kLockTexts[i]))) + 8);
     }
 }
 
@@ -382,10 +392,9 @@ void CMainFrame::setRecentFiles(const QStringList& files) {
 }
 
 void CMainFrame::updateLockPanes() {
-    static const char* const texts[] = {"大写", "数字", "滚动"};
     const auto states = readLockStates();
     for (size_t i = 0; i < lockPanes_.size(); ++i)
-        lockPanes_[i]->setText(states && (*states)[i] ? QString::fromUtf8(texts[i]) : QString());
+        lockPanes_[i]->setText(states && (*states)[i] ? QString::fromUtf8(textOf(kLockTexts[i])) : QString());
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
@@ -398,22 +407,22 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 
 bool CMainFrame::runCommand(int id) {
     switch (id) {
-        case 59392: toolBar_->setHidden(!toolBar_->isHidden()); return true;
-        case 59393: statusBar()->setHidden(!statusBar()->isHidden()); return true;
+        case kCmdToolBar: toolBar_->setHidden(!toolBar_->isHidden()); return true;
+        case kCmdStatusBar: statusBar()->setHidden(!statusBar()->isHidden()); return true;
         default: return false;
     }
 }
 
-bool CMainFrame::handlesCommand(int id) const { return id == 59392 || id == 59393; }
+bool CMainFrame::handlesCommand(int id) const { return id == kCmdToolBar || id == kCmdStatusBar; }
 
 std::optional<bool> CMainFrame::commandChecked(int id) const {
-    if (id == 59392) return toolBar_ && !toolBar_->isHidden();
-    if (id == 59393) return !statusBar()->isHidden();
+    if (id == kCmdToolBar) return toolBar_ && !toolBar_->isHidden();
+    if (id == kCmdStatusBar) return !statusBar()->isHidden();
     return std::nullopt;
 }
 
 std::optional<bool> CMainFrame::commandEnabled(int id) const {
-    if (id == 32795) return doc_.analysisSwitch != 0;
+    if (id == kCmdScanTrace) return doc_.analysisSwitch != 0;
     return std::nullopt;
 }
 

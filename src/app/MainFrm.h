@@ -1,6 +1,7 @@
 #pragma once
 // The main window: menus, toolbar, status bar and the tiled area of the five child windows.
 
+#include "app/MenuTexts.h"
 #include "platform/CommandRouter.h"
 
 #include <QMainWindow>
@@ -8,6 +9,9 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QMdiArea;
@@ -42,6 +46,9 @@ public:
     // Places the five child windows; on every resize and by the tiling command.
     void layoutChildren();
     void updateFrameTitles();
+    // Every menu title, item, prompt and tool tip, the status bar's panes and the open
+    // marker dialogs again, in the language the text table now shows.
+    void retranslate();
     // The recent-file list of the File menu.
     void setRecentFiles(const QStringList& files);
     // The distance and level under the graph's pointer, in the status bar; empty clears it.
@@ -77,7 +84,12 @@ private:
     void buildToolBar();
     void buildStatusBar();
     void updateLockPanes();
-    QAction* command(int id, const char* menuText);
+    void sizeLockPanes();
+    void applyRecentPrompts();
+    // The action of a command with its texts; they follow the language from then on.
+    QAction* command(int id);
+    static void applyCommandTexts(QAction* a, int id);
+    QMenu* titledMenu(MenuTitle title, QWidget* parent);
 
     CQUARLODoc& doc_;
     CommandRouter& router_;
@@ -86,6 +98,8 @@ private:
     QMenu* recentMenu_ = nullptr;
     QMenu* frameRecentMenu_ = nullptr;
     QList<QMenu*> childMenus_, frameMenus_;
+    std::vector<std::pair<QMenu*, MenuTitle>> titledMenus_;
+    std::set<int> textedCommands_;
     bool childMenusShown_ = false;
     QToolBar* toolBar_ = nullptr;
     std::array<ChildFrame*, 5> frames_{};

@@ -201,6 +201,7 @@ void CQUARLODoc::updateCaptions() {
         title = "[" + currentTrace().path + "]";
     } else {
         title = std::string("[") + textOf(141) + "]";
+        graphCaption = textOf(6);  // without a trace the graph has no scale to show
     }
 }
 

@@ -55,6 +55,8 @@ enum CommandId : int {
     kCmdFilePrint = 57607,              // the framework's print command (Ctrl+P)
     kCmdFilePrintPreview = 57609,       // the framework's print preview command
     kCmdExportPdf = 32900,              // "导出 PDF…": the report pages as a PDF file
+    kCmdLanguageChinese = 32901,        // View menu: the program's texts in Chinese
+    kCmdLanguageEnglish = 32902,        // and in English
     kCmdToolBar = 59392,                // show or hide the toolbar
     kCmdStatusBar = 59393,              // show or hide the status bar
     kCmdUpload = 32807,                 // "上传文件"

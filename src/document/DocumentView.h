@@ -14,6 +14,7 @@ enum UpdateHint : int {
     kHintEventChanged = 3005,
     kHintLengthUnit = 3006,
     kHintFileInfo = 3007,
+    kHintLanguage = 3008,  // the program's texts are shown in another language
 };
 
 class DocumentView {

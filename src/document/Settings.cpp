@@ -225,6 +225,7 @@ Settings loadSettings() {
     r.reportCompact = profileInt(f, "PrintReportSet", "Page4In1", 1);
     s.lengthUnit = profileInt(f, "PARA", "LengthUnit", 0);
     s.analysisSwitch = profileInt(f, "PARA", "Analysis", 0);
+    s.language = profileInt(f, "PARA", "Language", kLanguageChinese);
     return s;
 }
 
@@ -244,10 +245,15 @@ void writeReportSettings(const ReportFlags& r) {
     }
 }
 
-void writeLengthUnit(int32_t lengthUnit) {
+namespace {
+void writeParaInt(const char* key, int32_t value) {
     char text[16];
-    std::snprintf(text, sizeof text, "%d", lengthUnit);
-    writeProfileString(configPathForWriting(), "PARA", "LengthUnit", text);
+    std::snprintf(text, sizeof text, "%d", value);
+    writeProfileString(configPathForWriting(), "PARA", key, text);
 }
+}  // namespace
+
+void writeLengthUnit(int32_t lengthUnit) { writeParaInt("LengthUnit", lengthUnit); }
+void writeLanguage(int32_t language) { writeParaInt("Language", language); }
 
 }  // namespace fv

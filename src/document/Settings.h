@@ -1,6 +1,6 @@
 #pragma once
 // The configuration file "quarloConfig.ini": which sections the printed report contains,
-// the length unit, and the analysis switch.
+// the length unit, the analysis switch and the language of the program's texts.
 //
 // Where it lives: in the current directory at the moment of each access, as the
 // instruments' own software keeps it. When the current directory has no such file, it is
@@ -26,10 +26,14 @@ struct ReportFlags {
     int32_t reportCompact = 1;
 };
 
+inline constexpr int32_t kLanguageChinese = 0;
+inline constexpr int32_t kLanguageEnglish = 1;
+
 struct Settings {
     ReportFlags report;
     int32_t lengthUnit = 0;
     int32_t analysisSwitch = 0;
+    int32_t language = kLanguageChinese;  // [PARA] Language: 1 English, anything else Chinese
 };
 
 inline constexpr const char* kConfigFileName = "quarloConfig.ini";
@@ -52,5 +56,6 @@ std::string configPathForWriting();
 Settings loadSettings();
 void writeReportSettings(const ReportFlags& flags);
 void writeLengthUnit(int32_t lengthUnit);
+void writeLanguage(int32_t language);
 
 }  // namespace fv

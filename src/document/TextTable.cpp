@@ -49,7 +49,7 @@ constexpr TextEntry kTexts[] = {
     /*  36 */ {"事件表", "Event Table"},
     /*  37 */ {"序号", "No. "},
     /*  38 */ {"类型", "Type "},
-    /*  39 */ {"位置", "Loction"},
+    /*  39 */ {"位置", "Location"},
     /*  40 */ {"反射损耗", "Refl"},
     /*  41 */ {"插入损耗", "Ins.Loss"},
     /*  42 */ {"衰减", "Attn"},
@@ -91,7 +91,7 @@ constexpr TextEntry kTexts[] = {
     /*  78 */ {"起始位置", "Orig. Location"},
     /*  79 */ {"结束位置", "Term. Location"},
     /*  80 */ {"操作人员", "Operator"},
-    /*  81 */ {"G651 多模光纤(MM)", "G651 Muliti Mode(MM)"},
+    /*  81 */ {"G651 多模光纤(MM)", "G651 Multi Mode(MM)"},
     /*  82 */ {"G652 普通单模光纤(SM)", "G652 Single Mode(SM)"},
     /*  83 */ {"G653 色散位移光纤(DS)", "G653 Dispersion Shifted(DS)"},
     /*  84 */ {"G655 非零色散位移光纤(NZDS)", "G655 Non-Zero Dispersion Shifted(NZDS)"},
@@ -101,7 +101,7 @@ constexpr TextEntry kTexts[] = {
     /*  88 */ {"多个文件打印", "Print Batch Files "},
     /*  89 */ {"选择多个文件", "Select location of files:"},
     /*  90 */ {"当前打开的文件", "Use files in current"},
-    /*  91 */ {"从文件系统选择文件", "Select files form file system"},
+    /*  91 */ {"从文件系统选择文件", "Select files from file system"},
     /*  92 */ {"批量修改文件信息", "Edit Batch Files Information"},
     /*  93 */ {"开始光纤号", "Start fiber ID"},
     /*  94 */ {"清除全部文字", "Clear all text"},
@@ -109,7 +109,7 @@ constexpr TextEntry kTexts[] = {
     /*  96 */ {"文件信息", "File Info"},
     /*  97 */ {"光纤信息", "Fiber info"},
     /*  98 */ {"轨迹", "Trace"},
-    /*  99 */ {"网格", "Gird"},
+    /*  99 */ {"网格", "Grid"},
     /* 100 */ {"标杆", "Marker"},
     /* 101 */ {"标杆信息", "Marker Info"},
     /* 102 */ {"事件表", "Event Table"},
@@ -141,7 +141,7 @@ constexpr TextEntry kTexts[] = {
     /* 128 */ {"两点损耗", "2Pt. Loss"},
     /* 129 */ {"插入损耗在事件 ", "Ins. Loss at event "},
     /* 130 */ {"两点衰减", "2Pt Attenuation"},
-    /* 131 */ {"反射在事件 ", "Refectance at event"},
+    /* 131 */ {"反射在事件 ", "Reflectance at event "},
     /* 132 */ {"LSA衰减 ", "LSA Attenuation "},
     /* 133 */ {"累积损耗到 A", "Cum. Loss to A"},
     /* 134 */ {"累积损耗到 B", "Cum. Loss to B"},
@@ -201,17 +201,62 @@ constexpr TextEntry kTexts[] = {
     /* 185 */ {"没有权限打开USB设备 (请检查设备的 udev 规则)",
                               "No permission to open the USB device (check its udev rule)"},
     /* 186 */ {"端口", "Port"},
+    /* 187 */ {"取消", "Cancel"},
+    /* 188 */ {"是(&Y)", "&Yes"},
+    /* 189 */ {"否(&N)", "&No"},
+    /* 190 */ {"保存在(&I):", "Save &in:"},
+    /* 191 */ {"查找范围(&I):", "Look &in:"},
+    /* 192 */ {"文件名(&N):", "File &name:"},
+    /* 193 */ {"保存类型(&T):", "Save as &type:"},
+    /* 194 */ {"文件类型(&T):", "Files of &type:"},
+    /* 195 */ {"保存(&S)", "&Save"},
+    /* 196 */ {"打开(&O)", "&Open"},
+    /* 197 */ {"输出选择", "Sections to print"},
+    /* 198 */ {"纸张布局", "Page layout"},
+    /* 199 */ {"正常打印", "Normal Print"},
+    /* 200 */ {"上一个", "Previous"},
+    /* 201 */ {"下一个", "Next"},
+    /* 202 */ {"仅显示当前文件", "Current only"},
+    /* 203 */ {"Ready", "Ready"},  // the Chinese program's idle prompt has always been in English
+    /* 204 */ {"大写", "CAP"},
+    /* 205 */ {"数字", "NUM"},
+    /* 206 */ {"滚动", "SCRL"},
+    /* 207 */ {"磁盘空间不足", "no space left on the device"},
+    /* 208 */ {"没有权限", "permission denied"},
+    /* 209 */ {"文件系统为只读", "read-only file system"},
+    /* 210 */ {"超出磁盘配额", "disk quota exceeded"},
+    /* 211 */ {"输入输出错误", "input/output error"},
+    /* 212 */ {"文件名太长", "file name too long"},
+    /* 213 */ {"符号链接层数过多", "too many levels of symbolic links"},
+    /* 214 */ {"是文件夹", "is a folder"},
+    /* 215 */ {"文件或文件夹不存在", "no such file or folder"},
+    /* 216 */ {"系统错误 ", "system error "},
 };
 
 static_assert(sizeof(kTexts) / sizeof(kTexts[0]) == kTextCount, "one entry per TextId");
 
 bool valid(TextId id) { return id >= 0 && id < kTextCount; }
 
+// Set from the settings at start-up and by the View menu, both on the program's one thread.
+Language chosenLanguage = Language::Chinese;
+
 }  // namespace
 
-// Ids outside the table give an empty text instead of reading past its end.
-const char* textOf(TextId id) { return valid(id) ? kTexts[id].chinese : ""; }
+void setLanguage(Language l) { chosenLanguage = l; }
+Language language() { return chosenLanguage; }
 
-const char* englishTextOf(TextId id) { return valid(id) ? kTexts[id].english : ""; }
+// Ids outside the table give an empty text instead of reading past its end.
+const char* textOf(TextId id, Language l) {
+    if (!valid(id)) return "";
+    return l == Language::English ? kTexts[id].english : kTexts[id].chinese;
+}
+
+const char* textOf(TextId id) { return textOf(id, chosenLanguage); }
+const char* chineseTextOf(TextId id) { return textOf(id, Language::Chinese); }
+const char* englishTextOf(TextId id) { return textOf(id, Language::English); }
+
+const char* pick(const char* chinese, const char* english) {
+    return chosenLanguage == Language::English ? english : chinese;
+}
 
 }  // namespace fv

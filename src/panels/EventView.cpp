@@ -111,17 +111,18 @@ void CEventView::buildColumns() {
     columnsBuilt_ = true;
 }
 
-void CEventView::rewriteUnitHeaders() {
+void CEventView::rewriteHeaders(bool onlyUnitColumns) {
     if (!columnsBuilt_) return;
-    model_->setHeaders(doc_.lengthUnit, true);
+    model_->setHeaders(doc_.lengthUnit, onlyUnitColumns);
     for (int c = 0; c < kEventColumns; ++c)
-        if (columnFollowsLengthUnit(c)) fitColumn(c);
+        if (!onlyUnitColumns || columnFollowsLengthUnit(c)) fitColumn(c);
 }
 
 void CEventView::onUpdate(DocumentView* sender, int hint) {
     ViewWidget::onUpdate(sender, hint);
-    if (!sender && hint != kHintLengthUnit) buildColumns();
-    if (!sender && hint == kHintLengthUnit) rewriteUnitHeaders();
+    if (!sender && hint != kHintLengthUnit && hint != kHintLanguage) buildColumns();
+    if (!sender && hint == kHintLengthUnit) rewriteHeaders(true);
+    if (!sender && hint == kHintLanguage) rewriteHeaders(false);
     if (!sender || hint == kHintTracesChanged) refillRows();
     else if (doc_.openCount != 0) selectNearestRow();
 }

@@ -48,7 +48,8 @@ protected:
 private:
     void buildColumns();
     void fitColumn(int column);
-    void rewriteUnitHeaders();
+    // The headers again: those that name the length unit, or all of them (a new language).
+    void rewriteHeaders(bool onlyUnitColumns);
     void onUserSelection();
 
     CListCtrlEx* list_;

@@ -2,6 +2,7 @@
 
 #include "document/TextTable.h"
 
+#include <iterator>
 #include <QFont>
 #include <QHeaderView>
 #include <QPalette>
@@ -65,6 +66,11 @@ void fill(QTableWidget* list, const std::vector<ParaRow>& rows) {
 
 }  // namespace
 
+namespace {
+// The parameter panel's tabs: measurement, fibre and file information.
+constexpr TextId kTabTexts[] = {10, 11, 96};
+}  // namespace
+
 CParaView::CParaView(CQUARLODoc& doc, int serial, QWidget* parent) : ViewWidget(doc, parent), serial_(serial) {
     setObjectName(isMarkerPanel() ? QStringLiteral("markerPanel") : QStringLiteral("parameterPanel"));
     // The form's own font, which both lists take; the tabs set theirs below.
@@ -79,9 +85,8 @@ CParaView::CParaView(CQUARLODoc& doc, int serial, QWidget* parent) : ViewWidget(
     tabFont.setPixelSize(14);
     tabFont.setWeight(QFont::Normal);
     tabs_->setFont(tabFont);
-    tabs_->addTab(QString::fromUtf8(textOf(10)));
-    tabs_->addTab(QString::fromUtf8(textOf(11)));
-    tabs_->addTab(QString::fromUtf8("文件信息"));
+    for (size_t i = 0; i < std::size(kTabTexts); ++i) tabs_->addTab(QString());
+    nameTabs();
     tabs_->setCurrentIndex(0);
     connect(tabs_, &QTabBar::currentChanged, this, &CParaView::onTabChanged);
 
@@ -109,8 +114,16 @@ void CParaView::onInitialUpdate() {
     ViewWidget::onInitialUpdate();  // an update without sender: the refill
 }
 
+void CParaView::nameTabs() {
+    for (size_t i = 0; i < std::size(kTabTexts); ++i) tabs_->setTabText(int(i), QString::fromUtf8(textOf(kTabTexts[i])));
+}
+
 void CParaView::onUpdate(DocumentView* sender, int hint) {
     ViewWidget::onUpdate(sender, hint);
+    if (hint == kHintLanguage) {
+        nameTabs();
+        placeChildren();
+    }
     if (!sender || hint == kHintTracesChanged || hint == kHintEventChanged) {
         refill();
     } else if (isMarkerPanel()) {

@@ -36,6 +36,7 @@ private:
     void refreshMarkerRows();
     void onTabChanged(int index);
     void placeChildren();
+    void nameTabs();
 
     int serial_;
     QTabBar* tabs_ = nullptr;

@@ -107,9 +107,9 @@ QList<QIcon> fileGroupImages() {
 
 CFileTeam::CFileTeam(CQUARLODoc& doc, QWidget* parent)
     : ViewWidget(doc, parent), tree_(new QTreeWidget(this)),
-      previous_(new QPushButton(QString::fromUtf8("上一个"), this)),
-      next_(new QPushButton(QString::fromUtf8("下一个"), this)),
-      onlyCurrentBox_(new QCheckBox(QString::fromUtf8("仅显示当前文件"), this)), icons_(fileGroupImages()) {
+      previous_(new QPushButton(this)), next_(new QPushButton(this)), onlyCurrentBox_(new QCheckBox(this)),
+      icons_(fileGroupImages()) {
+    nameControls();
     setObjectName("CFileTeam");
     setFont(QFont("Arial", 8));
     tree_->setObjectName("1020");
@@ -168,9 +168,19 @@ void CFileTeam::onInitialUpdate() {
     rebuildTree();
 }
 
+void CFileTeam::nameControls() {
+    previous_->setText(QString::fromUtf8(textOf(kTextPreviousTrace)));
+    next_->setText(QString::fromUtf8(textOf(kTextNextTrace)));
+    onlyCurrentBox_->setText(QString::fromUtf8(textOf(kTextOnlyCurrentTrace)));
+}
+
 void CFileTeam::onUpdate(DocumentView* sender, int hint) {
     ViewWidget::onUpdate(sender, hint);
     if (hint == kHintTracesChanged) rebuildTree();
+    if (hint == kHintLanguage) {
+        nameControls();
+        layoutControls();
+    }
 }
 
 void CFileTeam::rebuildTree() {

@@ -95,6 +95,7 @@ protected:
 private:
     void rebuildTree();
     void layoutControls();
+    void nameControls();
     void setImage(QTreeWidgetItem* item, int image);
     void announceCurrentChange();
 

@@ -1,5 +1,7 @@
 #include "platform/QtPrompts.h"
 
+#include "document/TextTable.h"
+
 #include <QFileDialog>
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -24,18 +26,19 @@ namespace {
 
 // The platform's own words on its dialogs, in the language of the program's texts.
 void setButtonTexts(QMessageBox& box) {
-    const std::pair<QMessageBox::StandardButton, const char*> texts[] = {
-        {QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"}, {QMessageBox::Yes, "是(&Y)"}, {QMessageBox::No, "否(&N)"}};
+    const std::pair<QMessageBox::StandardButton, TextId> texts[] = {
+        {QMessageBox::Ok, 73}, {QMessageBox::Cancel, kTextDialogCancel}, {QMessageBox::Yes, kTextYes}, {QMessageBox::No, kTextNo}};
     for (const auto& [which, text] : texts)
-        if (QAbstractButton* b = box.button(which)) b->setText(QString::fromUtf8(text));
+        if (QAbstractButton* b = box.button(which)) b->setText(QString::fromUtf8(textOf(text)));
 }
 
 void setDialogLabels(QFileDialog& dlg, bool save) {
-    dlg.setLabelText(QFileDialog::LookIn, QString::fromUtf8(save ? "保存在(&I):" : "查找范围(&I):"));
-    dlg.setLabelText(QFileDialog::FileName, QString::fromUtf8("文件名(&N):"));
-    dlg.setLabelText(QFileDialog::FileType, QString::fromUtf8(save ? "保存类型(&T):" : "文件类型(&T):"));
-    dlg.setLabelText(QFileDialog::Accept, QString::fromUtf8(save ? "保存(&S)" : "打开(&O)"));
-    dlg.setLabelText(QFileDialog::Reject, QString::fromUtf8("取消"));
+    auto text = [](TextId id) { return QString::fromUtf8(textOf(id)); };
+    dlg.setLabelText(QFileDialog::LookIn, text(save ? kTextSaveIn : kTextLookIn));
+    dlg.setLabelText(QFileDialog::FileName, text(kTextFileName));
+    dlg.setLabelText(QFileDialog::FileType, text(save ? kTextSaveAsType : kTextFilesOfType));
+    dlg.setLabelText(QFileDialog::Accept, text(save ? kTextSaveButton : kTextOpenButton));
+    dlg.setLabelText(QFileDialog::Reject, text(kTextDialogCancel));
 }
 
 }  // namespace
@@ -64,7 +67,7 @@ PromptAnswer QtPrompts::message(std::string_view text, std::string_view caption,
 std::vector<std::string> QtPrompts::chooseOpenFiles(std::string_view caption, const std::vector<FileFilter>& filters,
                                                     bool multiple) {
     std::unique_ptr<QFileDialog> dlg(openDialogFactory_ ? openDialogFactory_(parent_) : new QFileDialog(parent_));
-    dlg->setWindowTitle(caption.empty() ? QString::fromUtf8("打开") : toQString(caption));
+    dlg->setWindowTitle(caption.empty() ? QString::fromUtf8(textOf(52)) : toQString(caption));
     dlg->setNameFilter(filterText(filters));
     dlg->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dlg->setAcceptMode(QFileDialog::AcceptOpen);

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fv {
@@ -42,10 +44,26 @@ bool writeAllAt(const FileSystemCalls& calls, int fd, std::span<const uint8_t> b
     return true;
 }
 
-// "path: reason (system text)".
+}  // namespace
+
+std::string systemErrorText(int err) {
+    const std::pair<int, TextId> known[] = {
+        {ENOSPC, kTextNoSpace},         {EACCES, kTextPermissionDenied}, {EPERM, kTextPermissionDenied},
+        {EROFS, kTextReadOnlyFileSystem}, {EDQUOT, kTextQuotaExceeded},  {EIO, kTextInputOutputError},
+        {ENAMETOOLONG, kTextNameTooLong}, {ELOOP, kTextLinkLoop},        {EISDIR, kTextIsFolder},
+        {ENOENT, kTextNoSuchFile},
+    };
+    for (const auto& [code, text] : known)
+        if (code == err) return textOf(text);
+    return textOf(kTextSystemError) + std::to_string(err);
+}
+
+namespace {
+
+// "path: reason (system reason)", all in the program's language.
 std::string describe(const std::string& path, TextId reason, int err) {
     std::string text = path + ": " + textOf(reason);
-    if (err != 0) text += std::string(" (") + std::strerror(err) + ")";
+    if (err != 0) text += " (" + systemErrorText(err) + ")";
     return text;
 }
 

@@ -36,6 +36,9 @@ bool writeFileSafely(const std::string& path, std::span<const uint8_t> bytes, st
 // and it carries at least one write permission bit (a file its owner made read-only stays
 // untouched even for a process that could override the bits).
 bool isWritableFile(const std::string& path);
+// The system's reason for error number err in the program's language: the common reasons
+// by name, any other by its number.
+std::string systemErrorText(int err);
 
 // Reads a whole file into `buffer`. Returns the number of bytes read, or -1 when it cannot
 // be opened or read (`error`, when given, says why: "not found", "permission denied", "is

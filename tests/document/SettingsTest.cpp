@@ -82,6 +82,7 @@ TEST(Settings, DefaultsWithoutAFile) {
     const Settings s = loadSettings();
     EXPECT_EQ(s.lengthUnit, 0);
     EXPECT_EQ(s.analysisSwitch, 0);
+    EXPECT_EQ(s.language, kLanguageChinese);
     for (int32_t flag : {s.report.reportFileInfo, s.report.reportTraceInfo, s.report.reportTrace,
                          s.report.reportMarker, s.report.reportMarkerInfo, s.report.reportGrid,
                          s.report.reportEvent, s.report.reportCompact})
@@ -108,6 +109,20 @@ TEST(Settings, WritesEveryReportKeyAndTheLengthUnit) {
     for (const char* key : {"FileInfo=1", "TraceInfo=1", "Trace=1", "Marker=1", "MarkerInfo=1", "Gird=0",
                             "Event=1", "Page4In1=0"})
         EXPECT_NE(text.find(key), std::string::npos) << key;
+}
+
+TEST(Settings, TheLanguageIsWrittenBesideTheLengthUnitAndReadBack) {
+    TempDir dir, home;
+    dir.enter();
+    ScopedConfigHome scoped(home.path());
+    dir.writeText("quarloConfig.ini", "[PARA]\nLengthUnit=1\n");
+    writeLanguage(kLanguageEnglish);
+    EXPECT_EQ(loadSettings().language, kLanguageEnglish);
+    EXPECT_EQ(loadSettings().lengthUnit, 1);
+    EXPECT_EQ(dir.readText("quarloConfig.ini"), "[PARA]\nLengthUnit=1\nLanguage=1\n");
+    writeLanguage(kLanguageChinese);
+    EXPECT_EQ(loadSettings().language, kLanguageChinese);
+    EXPECT_EQ(dir.readText("quarloConfig.ini"), "[PARA]\nLengthUnit=1\nLanguage=0\n");
 }
 
 TEST(Settings, FallsBackToThePerUserFileWhenTheCurrentDirectoryHasNone) {

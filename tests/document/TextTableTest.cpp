@@ -43,6 +43,28 @@ TEST(TextTable, SpotChecksMatchBothColumnsExactly) {
     }
 }
 
+// Puts the language back to the default whatever the test did.
+struct LanguageGuard {
+    ~LanguageGuard() { setLanguage(Language::Chinese); }
+};
+
+TEST(TextTable, TextOfFollowsTheChosenLanguageAndTheOtherColumnsDoNot) {
+    LanguageGuard guard;
+    EXPECT_EQ(language(), Language::Chinese);
+    setLanguage(Language::English);
+    EXPECT_EQ(language(), Language::English);
+    for (const TextCase& c : kSpotChecks) {
+        SCOPED_TRACE(c.id);
+        EXPECT_STREQ(textOf(c.id), c.english);
+        EXPECT_STREQ(chineseTextOf(c.id), c.chinese);
+        EXPECT_STREQ(englishTextOf(c.id), c.english);
+    }
+    EXPECT_STREQ(pick("标尺", "Marker"), "Marker");
+    setLanguage(Language::Chinese);
+    for (const TextCase& c : kSpotChecks) EXPECT_STREQ(textOf(c.id), c.chinese) << c.id;
+    EXPECT_STREQ(pick("标尺", "Marker"), "标尺");
+}
+
 // Decodes one UTF-8 sequence at s[i]; returns its length, or 0 when it is malformed.
 size_t utf8SequenceLength(const std::string& s, size_t i, char32_t& cp) {
     const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
@@ -68,7 +90,7 @@ size_t utf8SequenceLength(const std::string& s, size_t i, char32_t& cp) {
 TEST(TextTable, EveryChineseTextIsValidUtf8AndFitsTheInstrumentField) {
     for (TextId id = 0; id < kTextCount; ++id) {
         SCOPED_TRACE(id);
-        const std::string s = textOf(id);
+        const std::string s = chineseTextOf(id);
         ASSERT_FALSE(s.empty());
         size_t codePageBytes = 0;
         for (size_t i = 0; i < s.size();) {
@@ -97,6 +119,7 @@ TEST(TextTable, IdsOutsideTheTableGiveEmptyTexts) {
         SCOPED_TRACE(id);
         ASSERT_NE(textOf(id), nullptr);
         ASSERT_NE(englishTextOf(id), nullptr);
+        EXPECT_STREQ(textOf(id, Language::English), "");
         EXPECT_STREQ(textOf(id), "");
         EXPECT_STREQ(englishTextOf(id), "");
     }

@@ -126,6 +126,27 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"NoTemporaryFileOtherwise", {ENOSPC, 0, -1, 0, 0}, 100, 200, false, kTextNoTemporaryFile}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
+// The reason and the system's reason of a failed write are both in the chosen language.
+TEST(SafeWrite, AFailureReadsWhollyInTheChosenLanguage) {
+    struct Restore {
+        ~Restore() { setLanguage(Language::Chinese); }
+    } restore;
+    for (Language language : {Language::Chinese, Language::English}) {
+        SCOPED_TRACE(language == Language::English ? "English" : "Chinese");
+        setLanguage(language);
+        TempDir dir;
+        const std::string target = dir.write("t.sor", Bytes(12000, 1));
+        faults = Faults{0, 0, 5000, 0, 0};  // the disk fills up halfway
+        std::string error;
+        EXPECT_FALSE(writeFileSafely(target, Bytes(20000, 9), error, kFaulty));
+        faults = Faults{};
+        EXPECT_EQ(error, target + ": " + textOf(kTextWriteFailedFileKept, language) + " (" +
+                             textOf(kTextNoSpace, language) + ")");
+        EXPECT_EQ(systemErrorText(EACCES), textOf(kTextPermissionDenied, language));
+        EXPECT_EQ(systemErrorText(EXDEV), textOf(kTextSystemError, language) + std::to_string(EXDEV));
+    }
+}
+
 TEST(SafeWrite, AGrowingInPlaceWriteReservesItsRoomFirst) {
     TempDir dir;
     const std::string target = dir.write("t.sor", Bytes(100, 1));

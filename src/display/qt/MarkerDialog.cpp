@@ -13,29 +13,29 @@ namespace fv {
 
 MarkerSetupDialog::MarkerSetupDialog(int templateId, int captionText, int staticId, int staticText, int okText,
                                      int okCommand, bool closeOnOk, SendCommand send, QWidget* parent)
-    : QDialog(parent), send_(std::move(send)) {
+    : QDialog(parent), captionText_(captionText), staticText_(staticText), okText_(okText), send_(std::move(send)) {
     setModal(false);
     setProperty("templateId", templateId);
-    setWindowTitle(QString::fromUtf8(textOf(captionText)));
     QFont f("Arial");
     f.setPointSize(10);
     setFont(f);
 
-    auto* text = new QLabel(QString::fromUtf8(textOf(staticText)), this);
-    text->setObjectName(QString::number(staticId));
-    text->setWordWrap(true);
-    ok_ = new QPushButton(QString::fromUtf8(textOf(okText)), this);
+    text_ = new QLabel(this);
+    text_->setObjectName(QString::number(staticId));
+    text_->setWordWrap(true);
+    ok_ = new QPushButton(this);
     ok_->setObjectName("1");
     ok_->setDefault(true);
-    cancel_ = new QPushButton(QString::fromUtf8(textOf(74)), this);
+    cancel_ = new QPushButton(this);
     cancel_->setObjectName("2");
+    retranslate();
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ok_);
     buttons->addStretch();
     buttons->addWidget(cancel_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(text);
+    layout->addWidget(text_);
     layout->addLayout(buttons);
 
     connect(ok_, &QPushButton::clicked, this, [this, okCommand, closeOnOk] {
@@ -43,6 +43,13 @@ MarkerSetupDialog::MarkerSetupDialog(int templateId, int captionText, int static
         if (send_) send_(okCommand);
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { cancel(); });
+}
+
+void MarkerSetupDialog::retranslate() {
+    setWindowTitle(QString::fromUtf8(textOf(captionText_)));
+    text_->setText(QString::fromUtf8(textOf(staticText_)));
+    ok_->setText(QString::fromUtf8(textOf(okText_)));
+    cancel_->setText(QString::fromUtf8(textOf(74)));
 }
 
 void MarkerSetupDialog::cancel() {
@@ -73,6 +80,10 @@ void MarkerDialogHolder::showDialog() {
 
 void MarkerDialogHolder::hideDialog() {
     if (dialog_) dialog_->hide();
+}
+
+void MarkerDialogHolder::retranslate() {
+    if (auto* d = qobject_cast<MarkerSetupDialog*>(dialog_)) d->retranslate();
 }
 
 bool MarkerDialogHolder::dialogShown() const { return dialog_ && dialog_->isVisible(); }

@@ -24,6 +24,8 @@ public:
                       bool closeOnOk, SendCommand send, QWidget* parent);
     QPushButton* okButton() const { return ok_; }
     QPushButton* cancelButton() const { return cancel_; }
+    // The caption, the line of text and the buttons in the language the text table shows.
+    void retranslate();
 
     void reject() override;
 
@@ -33,6 +35,8 @@ protected:
 private:
     void cancel();
 
+    int captionText_, staticText_, okText_;
+    QLabel* text_;
     QPushButton* ok_;
     QPushButton* cancel_;
     SendCommand send_;
@@ -47,6 +51,7 @@ public:
     void hideDialog() override;
     bool dialogShown() const override;
     QDialog* dialog() const { return dialog_; }
+    void retranslate();
 
 private:
     std::function<QDialog*()> create_;

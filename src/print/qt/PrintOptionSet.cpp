@@ -30,7 +30,7 @@ CPrintOptionSet::CPrintOptionSet(const ReportFlags& flags, QWidget* parent)
     setWindowTitle(text(95));
     const std::pair<Control, int> texts[] = {{kFileInfo, 96}, {kTraceInfo, 97}, {kTrace, 98}, {kGrid, 99},
                                              {kMarker, 100},  {kMarkerInfo, 101}, {kEvent, 102}};
-    auto* output = new QGroupBox(QString::fromUtf8("输出选择"), this);
+    auto* output = new QGroupBox(text(kTextReportOutput), this);
     auto* outputLayout = new QVBoxLayout(output);
     for (Binding& b : bindings_) {
         int textId = 0;
@@ -45,11 +45,11 @@ CPrintOptionSet::CPrintOptionSet(const ReportFlags& flags, QWidget* parent)
     unused->setObjectName(QString::number(kCompactUnused));
     unused->hide();
 
-    auto* paper = new QGroupBox(QString::fromUtf8("纸张布局"), this);
+    auto* paper = new QGroupBox(text(kTextPaperLayout), this);
     auto* paperLayout = new QVBoxLayout(paper);
-    normal_ = new QRadioButton(QString::fromUtf8("正常打印"), paper);
+    normal_ = new QRadioButton(text(kTextNormalPrint), paper);
     normal_->setObjectName(QString::number(kNormalPage));
-    compact_ = new QRadioButton(QString::fromUtf8("缩小打印"), paper);
+    compact_ = new QRadioButton(text(103), paper);
     compact_->setObjectName(QString::number(kCompactPage));
     (flags.reportCompact ? compact_ : normal_)->setChecked(true);
     paperLayout->addWidget(normal_);
