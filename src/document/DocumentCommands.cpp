@@ -191,7 +191,8 @@ std::vector<std::string> inOpeningOrder(std::vector<std::string> paths) {
         const size_t slash = p.rfind('/');
         return slash == std::string::npos ? p : p.substr(slash + 1);
     };
-    std::stable_sort(paths.begin(), paths.end(), [&](const std::string& a, const std::string& b) {
+    // A total order (the name, then the whole path), so a plain sort gives the one result.
+    std::sort(paths.begin(), paths.end(), [&](const std::string& a, const std::string& b) {
         const int byName = std::strcmp(nameOf(a).c_str(), nameOf(b).c_str());
         return byName != 0 ? byName < 0 : std::strcmp(a.c_str(), b.c_str()) < 0;
     });

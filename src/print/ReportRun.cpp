@@ -1,6 +1,7 @@
 #include "print/ReportRun.h"
 
 #include "analysis/MarkerMeasure.h"
+#include "document/DocumentCommands.h"
 #include "document/LevelFloor.h"
 #include "document/TextTable.h"
 #include "print/ReportPage.h"
@@ -17,11 +18,6 @@ namespace {
 // The report area lies this far inside the printable rectangle; compact quadrants this far apart.
 constexpr int kAreaInsetX = 50, kAreaInsetY = 40;
 constexpr int kQuadrantGap = 30;
-
-std::string_view nameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
-}
 
 // Reads a file into scratch as the report prints it. On failure tells the user, with the
 // path as the caption, and returns 0.
@@ -66,11 +62,7 @@ int planCurrentTrace(CQUARLODoc& doc, PrintState& state) {
     return 1;
 }
 
-std::vector<std::string> sortedByName(std::vector<std::string> paths) {
-    std::stable_sort(paths.begin(), paths.end(),
-                     [](const std::string& a, const std::string& b) { return nameOf(a) < nameOf(b); });
-    return paths;
-}
+std::vector<std::string> sortedByName(std::vector<std::string> paths) { return inOpeningOrder(std::move(paths)); }
 
 int planFiles(CQUARLODoc& doc, PrintState& state, const std::vector<std::string>& paths) {
     state.reset(true);

@@ -344,7 +344,7 @@ int decodeTraceFile(std::span<const uint8_t> file, TraceSlot& slot) {
         st.clipped |= kClipFileSize;
     }
     // The blocks are read from the slot's own copy, which the writer later copies from.
-    if (file.data() != slot.source.bytes) std::memmove(slot.source.bytes, file.data(), file.size());
+    if (!file.empty() && file.data() != slot.source.bytes) std::memmove(slot.source.bytes, file.data(), file.size());
     slot.source.size = file.size();
     file = std::span<const uint8_t>(slot.source.bytes, file.size());
 

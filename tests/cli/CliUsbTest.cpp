@@ -110,7 +110,8 @@ protected:
                                                      (twin ? "\n" : "") + kDeviceDescription);
         const std::string ioctl = bed.writeText("upload.ioctl", script.text());
         // A transfer the script does not hold can make libusb retry for ever: the run is bounded.
-        const std::string command = "timeout 60 umockdev-run -d '" + device + "' -i " + kNode + "='" + ioctl + "' -- '" +
+        // umockdev's preload goes first; a sanitizer build's runtime must not insist on it.
+        const std::string command = "ASAN_OPTIONS=verify_asan_link_order=0 timeout 60 umockdev-run -d '" + device + "' -i " + kNode + "='" + ioctl + "' -- '" +
                                     FIBROVUE_CLI_PATH + "' upload --usb " + ids + " '" + parent.path() + "' 2>/dev/null";
         return runShell(command);
     }
