@@ -7,6 +7,7 @@
 #include "support/FakeUsbLink.h"
 #include "support/InstrumentSimulator.h"
 #include "support/ProgramTest.h"
+#include "support/SilentUpload.h"
 #include "upload/qt/DlgSetCom.h"
 #include "upload/qt/UploadFileProgress.h"
 
@@ -113,18 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TickCase>& i) { return std::string(i.param.name); });
 
 TEST(ProgressDialog, StaysResponsiveWhileTheLineIsSilentAndCancelClosesIt) {
-    TempDir parent;
-    const std::string folder = parent.path() + "/up/";
-    ASSERT_TRUE(createUploadFolder(folder));
-    InstrumentSimulator sim;
-    sim.start(countReply(30001), 0);
-    UploadWorker worker;
-    UploadWorker::Job job;
-    job.uploadDir = folder;
-    job.portName = sim.devicePath();
-    job.timeouts = {3600000, 3600000, 3600000};
-    ASSERT_TRUE(worker.start(job));
-    while (sim.request().empty()) std::this_thread::yield();
+    SilentUpload upload;
+    ASSERT_TRUE(upload.begin());
+    UploadWorker& worker = upload.worker;
 
     CUploadFileProgress dlg(worker.progress());
     EXPECT_EQ(child<QLabel>(dlg, CUploadFileProgress::kLabel)->text(), text(116));
@@ -136,7 +128,7 @@ TEST(ProgressDialog, StaysResponsiveWhileTheLineIsSilentAndCancelClosesIt) {
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_TRUE(worker.running());  // it goes on after the dialog
     worker.stop();
-    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_FALSE(std::filesystem::exists(upload.folder));
 }
 
 class UploadProgram : public ProgramTest {

@@ -1,6 +1,7 @@
 // The RS232 upload against the simulated instrument on a pseudo-terminal.
 
 #include "support/InstrumentSimulator.h"
+#include "support/SilentUpload.h"
 #include "support/TempDir.h"
 #include "upload/UploadFolder.h"
 #include "upload/UploadWorker.h"
@@ -273,23 +274,14 @@ TEST(SerialPortSetUp, ReadTimeOutsFollowThePortsRule) {
 }
 
 TEST(UploadWorkerStop, StoppingASilentUploadEndsItAndRemovesTheEmptyFolder) {
-    TempDir parent;
-    const std::string folder = parent.path() + "/up/";
-    ASSERT_TRUE(createUploadFolder(folder));
-    InstrumentSimulator sim;
-    sim.start(countReply(30001), 0);
-    UploadWorker worker;
-    UploadWorker::Job job;
-    job.uploadDir = folder;
-    job.portName = sim.devicePath();
-    job.timeouts = {3600000, 3600000, 3600000};  // an hour: only the stop can end the wait
-    ASSERT_TRUE(worker.start(job));
-    EXPECT_FALSE(worker.start(job));  // one upload at a time
-    while (sim.request().empty()) std::this_thread::yield();
+    SilentUpload upload;
+    ASSERT_TRUE(upload.begin());
+    UploadWorker& worker = upload.worker;
+    EXPECT_FALSE(worker.start(upload.job));  // one upload at a time
     worker.stop();
     EXPECT_FALSE(worker.running());
     EXPECT_EQ(worker.progress().uploadTotal.load(), kUploadReadFailed);
-    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_FALSE(std::filesystem::exists(upload.folder));
 }
 
 TEST(UploadWorkerStop, DestroyingTheWorkerMidFileLeavesNoPartialFile) {
