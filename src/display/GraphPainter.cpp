@@ -10,6 +10,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace fv {
 namespace {
 
@@ -59,13 +63,31 @@ struct RunSummary {
     bool ordered;       // distances never fall within the run
 };
 
-// Four running minima and maxima, so that the loop is not one long dependency chain.
+// Four running minima and maxima, so that the loop is not one long dependency chain; four
+// lanes of one register where the processor has them. A level that is not a number is
+// passed over, as std::min(lo, v) passes it over: the vector forms take their second
+// operand when either is not a number.
 RunSummary summariseRun(const TraceSlot& t, int from, int count) {
     const float* v = t.level + from;
     const float* d = t.distance + from;
     float lo[4] = {v[0], v[0], v[0], v[0]}, hi[4] = {v[0], v[0], v[0], v[0]};
     bool falls = false;
     int i = 0;
+#if defined(__SSE2__)
+    __m128 vlo = _mm_set1_ps(v[0]), vhi = vlo;
+    for (; i + 4 <= count; i += 4) {
+        const __m128 x = _mm_loadu_ps(v + i);
+        vlo = _mm_min_ps(x, vlo);
+        vhi = _mm_max_ps(x, vhi);
+    }
+    _mm_storeu_ps(lo, vlo);
+    _mm_storeu_ps(hi, vhi);
+    __m128 fallen = _mm_setzero_ps();
+    int k = 1;
+    for (; k + 4 <= count; k += 4) fallen = _mm_or_ps(fallen, _mm_cmplt_ps(_mm_loadu_ps(d + k), _mm_loadu_ps(d + k - 1)));
+    falls = _mm_movemask_ps(fallen) != 0;
+    for (; k < count; ++k) falls |= d[k] < d[k - 1];
+#endif
     for (; i + 4 <= count; i += 4) {
         for (int k = 0; k < 4; ++k) {
             lo[k] = std::min(lo[k], v[i + k]);
@@ -76,7 +98,9 @@ RunSummary summariseRun(const TraceSlot& t, int from, int count) {
         lo[0] = std::min(lo[0], v[i]);
         hi[0] = std::max(hi[0], v[i]);
     }
+#if !defined(__SSE2__)
     for (i = 1; i < count; ++i) falls |= d[i] < d[i - 1];
+#endif
     return {std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3])),
             std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3])), !falls};
 }

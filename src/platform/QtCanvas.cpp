@@ -86,7 +86,10 @@ void QtCanvas::setBrush(const Brush& brush) {
     else painter_.setBrush(toQColor(brush.colour));
 }
 
-void QtCanvas::setRasterOp(RasterOp op) { painter_.setCompositionMode(compositionOf(op)); }
+void QtCanvas::setRasterOp(RasterOp op) {
+    rasterOp_ = op;
+    painter_.setCompositionMode(compositionOf(op));
+}
 
 void QtCanvas::addAlternatePixels(Point a, Point b, bool skipFirst, int& phase) {
     const int dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
@@ -148,9 +151,76 @@ void QtCanvas::drawPolyline(std::span<const Point> points) {
         flushAlternatePixels();
         return;
     }
+    if (points.size() >= 2 && pen_.style == PenStyle::Solid && pen_.width <= 1 && rasterOp_ == RasterOp::Copy) {
+        drawAsColumnRuns(points);
+        return;
+    }
     points_.reserve(points.size());
     for (const Point& p : points) points_.emplace_back(p.x, p.y);
     painter_.drawPolyline(points_.data(), int(points_.size()));
+    points_.clear();
+    leaveQt();
+}
+
+// A reduced trace walks each pixel column from where it enters to both extremes and on to
+// where it leaves, so that a polyline sets most of its pixels two or three times. With a
+// thin opaque pen the pixels are all that counts: each column's run of vertical segments
+// is one line from its top to its bottom, and the segments between columns stay as they
+// are: the pixels of drawing every segment as a line, at a fraction of the work on a
+// zoomed-out trace. (The painter's own polyline sets a pixel beyond some joins.)
+void QtCanvas::drawAsColumnRuns(std::span<const Point> points) {
+    // A vertical line has one set of pixels whatever the rasteriser, so on a plain 32-bit
+    // image they are stored directly; on anything else the painter draws them too.
+    const bool direct = image_ && image_->isDetached() && !painter_.hasClipping() &&
+                        painter_.transform().isIdentity() &&
+                        (image_->format() == QImage::Format_RGB32 || image_->format() == QImage::Format_ARGB32 ||
+                         image_->format() == QImage::Format_ARGB32_Premultiplied);
+    const QRgb colour = qRgb(pen_.colour.r, pen_.colour.g, pen_.colour.b);
+    uchar* const bits = direct ? image_->bits() : nullptr;
+    const qsizetype stride = direct ? image_->bytesPerLine() / qsizetype(sizeof(QRgb)) : 0;
+    const int imageWidth = direct ? image_->width() : 0, imageHeight = direct ? image_->height() : 0;
+    auto column = [&](int x, int top, int bottom) {
+        if (!direct) {
+            points_.emplace_back(x, top);
+            points_.emplace_back(x, bottom);
+            return;
+        }
+        if (x < 0 || x >= imageWidth) return;
+        top = std::max(top, 0);
+        bottom = std::min(bottom, imageHeight - 1);
+        if (top > bottom) return;
+        QRgb* p = reinterpret_cast<QRgb*>(bits) + top * stride + x;
+        for (int y = top; y <= bottom; ++y, p += stride) *p = colour;
+    };
+    points_.clear();
+    points_.reserve(points.size() * 2);
+    size_t i = 0;
+    while (i < points.size()) {
+        const int x = points[i].x;
+        int lo = points[i].y, hi = lo;
+        size_t j = i + 1;
+        for (; j < points.size() && points[j].x == x; ++j) {
+            lo = std::min(lo, points[j].y);
+            hi = std::max(hi, points[j].y);
+        }
+        // A lone vertex is the end of a neighbouring segment, which sets its pixel.
+        if (j - i > 1) column(x, lo, hi);
+        if (j < points.size()) {
+            const Point from = points[j - 1], to = points[j];
+            if (direct && to.x == from.x + 1) {
+                // The painter steps a line into the next column on its last row: the first
+                // column takes every row up to the one before, the next column that row.
+                const int before = to.y - (to.y > from.y) + (to.y < from.y);
+                column(from.x, std::min(from.y, before), std::max(from.y, before));
+                column(to.x, to.y, to.y);
+            } else {
+                points_.emplace_back(from.x, from.y);
+                points_.emplace_back(to.x, to.y);
+            }
+        }
+        i = j;
+    }
+    if (!points_.empty()) painter_.drawLines(points_.data(), int(points_.size() / 2));
     points_.clear();
     leaveQt();
 }

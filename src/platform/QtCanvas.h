@@ -54,10 +54,13 @@ private:
     // Every other pixel of the line from a to b; `phase` carries the pattern across joined lines.
     void addAlternatePixels(Point a, Point b, bool skipFirst, int& phase);
     void flushAlternatePixels();
+    // The polyline's pixels as lines, each column's vertical run drawn once (see drawPolyline).
+    void drawAsColumnRuns(std::span<const Point> points);
 
     QPaintDevice& device_;
     QImage* image_ = nullptr;  // the device, when it is an image
     QPainter painter_;
+    RasterOp rasterOp_ = RasterOp::Copy;
     Pen pen_;
     Brush brush_;
     QFont font_;

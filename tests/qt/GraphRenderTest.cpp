@@ -10,15 +10,19 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
+#include <QPen>
 #include <QString>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fv {
 namespace {
@@ -285,6 +289,74 @@ TEST(GraphRender, ColumnReducedTracesLookLikeEverySegmentDrawn) {
                     100 * share);
         EXPECT_GT(d.painted, 4 * c.W) << c.name;  // grid and traces are there
         EXPECT_LE(share, 0.01) << c.name;
+    }
+}
+
+// A thin opaque polyline is drawn column run by column run (see QtCanvas::drawPolyline):
+// the pixels must be exactly those of the painter drawing each segment as a line, whatever
+// the shape. (The painter's own polyline sets a pixel beyond some joins.)
+TEST(GraphRender, ThinPolylinesSetThePixelsOfTheirSegments) {
+    struct Case {
+        const char* name;
+        std::vector<Point> points;
+    };
+    std::vector<Point> walk;  // a reduced trace: runs up and down in a column, then a step
+    uint32_t seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(range));
+    };
+    for (int x = 0, y = 100; x < 300; x += 1 + next(2) * next(3)) {
+        for (int k = next(4); k >= 0; --k) walk.push_back({x, y = std::clamp(y + next(61) - 30, -20, 220)});
+    }
+    std::vector<Point> steps;  // every rise and fall of up to 99 rows into the next column
+    for (int d = -99, x = 0; d <= 99; ++d, x = (x + 2) % 236) {
+        steps.push_back({x, 100});
+        steps.push_back({x + 1, 100 + d});
+        steps.push_back({x + 1, 100});  // back along its own column
+    }
+    const Case cases[] = {
+        {"reduced trace", walk},
+        {"two points", {{5, 5}, {5, 5}}},
+        {"one column", {{7, 50}, {7, 10}, {7, 90}, {7, 40}}},
+        {"slopes and steps", {{0, 0}, {40, 30}, {40, 80}, {41, 10}, {120, 60}, {119, 61}, {119, 0}}},
+        {"column revisited", {{10, 10}, {10, 60}, {20, 40}, {10, 30}, {10, 90}}},
+        {"leaves the image", {{-30, 50}, {-30, 170}, {60, 260}, {60, -40}, {250, 100}}},
+        {"steps into the next column", steps},
+        {"ends a column on, falling", {{10, 50}, {10, 55}, {11, 90}}},
+        {"ends a column on, rising", {{10, 50}, {11, 10}}},
+    };
+    for (const Case& c : cases) {
+        QImage ours(240, 200, QImage::Format_RGB32), painters(240, 200, QImage::Format_RGB32);
+        ours.fill(Qt::white);
+        painters.fill(Qt::white);
+        {
+            QtCanvas canvas(ours);
+            canvas.setPen(Pen{{200, 0, 0}, 1, PenStyle::Solid});
+            canvas.drawPolyline(c.points);
+        }
+        {
+            QPainter p(&painters);
+            QPen pen(QColor(200, 0, 0));
+            pen.setWidth(1);
+            pen.setCosmetic(true);
+            p.setPen(pen);
+            for (size_t i = 1; i < c.points.size(); ++i) {
+                p.drawLine(c.points[i - 1].x, c.points[i - 1].y, c.points[i].x, c.points[i].y);
+            }
+        }
+        int differing = 0, painted = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < ours.height(); ++y) {
+            for (int x = 0; x < ours.width(); ++x) {
+                if (painters.pixel(x, y) != qRgb(255, 255, 255)) ++painted;
+                if (ours.pixel(x, y) == painters.pixel(x, y)) continue;
+                if (differing++ == 0) first = QPoint(x, y);
+            }
+        }
+        EXPECT_EQ(differing, 0) << c.name << ", first at " << first.x() << "," << first.y() << ": ours "
+                                << std::hex << ours.pixel(first) << ", the painter's " << painters.pixel(first);
+        EXPECT_GT(painted, 0) << c.name;
     }
 }
 

@@ -54,11 +54,11 @@ void CTraceFullView::onUpdate(DocumentView* sender, int hint) {
 
 QImage CTraceFullView::composeFrame() {
     const int W = width(), H = height();
-    // Only the part the widget covers is ever drawn (drawOverviewTrace fills it first) or
-    // shown: the rest of the layer is left untouched, so that it costs no memory traffic.
-    if (traceLayer_.isNull()) traceLayer_ = QImage(kLayerSize, kLayerSize, QImage::Format_RGB32);
-    const int w = std::min(W, kLayerSize), h = std::min(H, kLayerSize);
-    if (redrawTrace) {
+    // The layer is the widget's size, at most kLayerSize; drawOverviewTrace fills it first.
+    const int w = std::max(1, std::min(W, kLayerSize)), h = std::max(1, std::min(H, kLayerSize));
+    const bool resized = traceLayer_.size() != QSize(w, h);
+    if (resized) traceLayer_ = QImage(w, h, QImage::Format_RGB32);
+    if (redrawTrace || resized) {
         QtCanvas layer(traceLayer_);
         drawOverviewTrace(doc_, layer, w, h);
         ++traceLayerRedraws_;
