@@ -245,6 +245,7 @@ void GraphInteraction::key(GraphKey k) {
     if (doc_.openCount <= 0) return;
     const TraceSlot& t = doc_.currentTrace();
     const int n = tracePointCount(t);
+    const int oldA = doc_.markerA, oldB = doc_.markerB;
     if (n >= 1 && k != GraphKey::Other) {
         const double spacing = pointSpacingKm(t);
         const double perPixel = usable(t.pixelsPerKm) && usable(spacing) ? 1.0 / t.pixelsPerKm / spacing : 1.0;
@@ -258,6 +259,13 @@ void GraphInteraction::key(GraphKey k) {
         a = std::clamp(a, 0, n - 1);
         // The other marker moves even when the active one stood at the end.
         if (state.lockAB) followLocked(other, long(dir) * step, n);
+    }
+    if (doc_.markerA != oldA || doc_.markerB != oldB) {
+        // A step moves a marker as a drag does: the traces stand, the other views hear of a
+        // moved marker (the overview keeps its trace), and the graph redraws its overlay.
+        host_.invalidateOverlay();
+        hint(kHintMarkerMoved);
+        return;
     }
     host_.invalidate();
     hint(kHintRedraw);

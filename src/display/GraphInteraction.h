@@ -20,6 +20,8 @@ public:
     virtual int clientHeight() const = 0;
     // Repaint soon; with the background layer kept this redraws only the overlay.
     virtual void invalidate() = 0;
+    // Repaint soon: only the markers or the auxiliary points moved, the traces did not.
+    virtual void invalidateOverlay() { invalidate(); }
     virtual void setRedrawBackground(bool redraw) = 0;
     // A pixel of the frame last shown; false outside it.
     virtual bool screenPixel(int x, int y, Rgb& colour) const = 0;

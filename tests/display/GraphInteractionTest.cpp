@@ -177,8 +177,12 @@ TEST_F(GraphInteractionTest, ArrowKeysMoveOnePixelsWorthOfPoints) {
     m.doc->currentTrace().pixelsPerKm = 500;
     m.doc->markerA = 100;
     m.doc->markerB = 300;
+    m.log.hints.clear();
     g->key(GraphKey::Right);
     EXPECT_EQ(m.doc->markerA, 104);
+    // A step is a moved marker, as a drag is: the other views need not redraw their traces.
+    EXPECT_TRUE(m.log.saw(kHintMarkerMoved));
+    EXPECT_FALSE(m.log.saw(kHintRedraw));
     g->key(GraphKey::Left);
     g->key(GraphKey::Left);
     EXPECT_EQ(m.doc->markerA, 96);
@@ -191,6 +195,13 @@ TEST_F(GraphInteractionTest, ArrowKeysMoveOnePixelsWorthOfPoints) {
     g->key(GraphKey::Left);
     EXPECT_EQ(m.doc->markerA, 0);
     EXPECT_EQ(m.doc->markerB, 292);
+    // Nothing to move: the plain redraw of before.
+    g->runCommand(kCmdLockMarkers);
+    m.log.hints.clear();
+    g->key(GraphKey::Left);
+    EXPECT_EQ(m.doc->markerB, 292);
+    EXPECT_FALSE(m.log.saw(kHintMarkerMoved));
+    EXPECT_TRUE(m.log.saw(kHintRedraw));
     m.log.hints.clear();
     g->key(GraphKey::Other);
     EXPECT_TRUE(m.log.saw(kHintRedraw));

@@ -7,12 +7,14 @@
 #include "display/qt/TraceShowView.h"
 #include "document/DocumentCommands.h"
 #include "document/TextTable.h"
+#include "support/CaseName.h"
 #include "support/MarkerFixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QTest>
 #include <QToolTip>
 
@@ -132,6 +134,99 @@ TEST_F(MarkerGraphTest, KeysMoveTheActiveMarkerAndTheLockTakesTheOther) {
     EXPECT_EQ(m.doc->markerB, b - 2 * step);
     savePng(paint(), "markers_locked.png");
 }
+
+// The paints the graph gets, with their regions.
+struct PaintLog : QObject {
+    std::vector<QRegion> regions;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(e)->region());
+        return false;
+    }
+};
+
+TEST_F(MarkerGraphTest, AnArrowStepPaintsOnlyWhereTheMarkerWasAndIs) {
+    openTrace(0, 800, 0.01f);
+    makeView();
+    const int W = area()->width(), H = area()->height();
+    const int traceX = W / 8;
+    const int traceRow = rowOf(traceX, m.doc->currentTrace().displayColour);
+    ASSERT_GT(traceRow, 0);
+    // Changed behind the graph's back: a step must not redraw the traces to show it.
+    m.doc->currentTrace().verticalOffset = 10;
+    PaintLog log;
+    area()->installEventFilter(&log);
+    const int xBefore = markerPixel(m.doc->markerA);
+    for (int i = 0; i < 5; ++i) QTest::keyClick(area(), Qt::Key_Right);
+    for (int turn = 0; turn < 3 && log.regions.empty(); ++turn) QApplication::processEvents();
+    area()->removeEventFilter(&log);
+    const int xAfter = markerPixel(m.doc->markerA);
+    ASSERT_GT(xAfter, xBefore + 4);
+    ASSERT_FALSE(log.regions.empty());
+    QRegion painted;
+    for (const QRegion& r : log.regions) painted += r;
+    EXPECT_TRUE(painted.contains(QPoint(xBefore, H / 2)));
+    EXPECT_TRUE(painted.contains(QPoint(xAfter, H / 2)));
+    EXPECT_FALSE(painted.contains(QPoint(traceX, traceRow)));
+    long area = 0;
+    for (const QRect& r : painted) area += long(r.width()) * r.height();
+    EXPECT_LT(area, long(W) * H / 5);
+
+    const QImage shown = view->lastFrame().copy();
+    EXPECT_EQ(rowOf(traceX, m.doc->currentTrace().displayColour), traceRow);
+    EXPECT_EQ(at(shown, xAfter, H / 2 + 37), (Rgb{0, 0, 0}));
+    EXPECT_NE(at(shown, xBefore, H / 2 + 37), (Rgb{0, 0, 0}));
+    // The mended frame is the kept layer with the overlay drawn afresh, pixel for pixel.
+    view->redrawBackground = false;
+    const QImage composed = view->composeFrame().copy();
+    view->redrawBackground = true;
+    EXPECT_EQ(shown, composed);
+}
+
+// Every move of a drag mends the frame where the overlay was and is; after each, the frame
+// must equal one composed whole: nothing left behind, nothing missing (labels, the four
+// points and their lines, the zoom rectangle).
+struct DragCase {
+    const char* name;
+    int command;  // a marker mode first, or 0
+    bool onMarker;
+};
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+
+class DragsMendTheFrame : public MarkerGraphTest, public testing::WithParamInterface<DragCase> {};
+
+TEST_P(DragsMendTheFrame, ExactlyAtEveryMove) {
+    const DragCase& c = GetParam();
+    {
+        openTrace(0, 800, 0.01f);
+        makeView();
+        if (c.command) runMarkerModeCommand(*m.doc, c.command);
+        paint();
+        const int H = area()->height();
+        const int x0 = c.onMarker ? markerPixel(c.command ? m.doc->markerA : m.doc->markerB) : 40;
+        const int y0 = c.onMarker ? H / 2 : H - 30;
+        QTest::mousePress(area(), Qt::LeftButton, Qt::NoModifier, QPoint(x0 + 1, y0));
+        QApplication::processEvents();
+        for (int step = 1; step <= 12; ++step) {
+            const int dx = step <= 6 ? -23 * step : -23 * (12 - step) + 11;
+            QTest::mouseMove(area(), QPoint(x0 + dx, y0 - 9 * step));
+            QApplication::processEvents();
+            QApplication::processEvents();
+            const QImage shown = view->lastFrame().copy();
+            const QImage composed = view->composeFrame().copy();
+            ASSERT_EQ(shown, composed) << c.name << ", move " << step;
+        }
+        QTest::mouseRelease(area(), Qt::LeftButton, Qt::NoModifier, QPoint(x0 + 11, y0));
+        QApplication::processEvents();
+    }
+}
+
+const DragCase kDragCases[] = {
+    {"marker B with its label", 0, true},
+    {"marker A with the four points", kCmdInsertionLossMarkers, true},
+    {"zoom rectangle", 0, false},
+};
+INSTANTIATE_TEST_SUITE_P(Drags, DragsMendTheFrame, testing::ValuesIn(kDragCases),
+                         [](const testing::TestParamInfo<DragCase>& info) { return caseName(info.param.name); });
 
 TEST_F(MarkerGraphTest, ContextMenuTextsByPositionAndItsChoices) {
     openTrace(0, 800, 0.01f);

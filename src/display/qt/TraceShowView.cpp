@@ -6,6 +6,7 @@
 #include "display/PointerReadout.h"
 #include "document/DocumentCommands.h"
 #include "document/TextTable.h"
+#include "platform/BoundsCanvas.h"
 #include "platform/QtCanvas.h"
 #include "platform/QtPrompts.h"
 
@@ -18,6 +19,7 @@
 #include <QWheelEvent>
 #include <QLoggingCategory>
 #include <QMdiSubWindow>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -39,9 +41,20 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        const QImage& frame = view_.composeFrame();
-        QPainter(this).drawImage(0, 0, frame);
+    void paintEvent(QPaintEvent* e) override {
+        // Only the places the overlay left and took are copied as they stand; any other paint
+        // (an expose, a repaint asked for from outside) composes the whole frame.
+        const bool onlyOverlay = view_.frameCurrent_ && !view_.overlayScheduled_ && view_.frame_.size() == size() &&
+                                 e->region().subtracted(view_.overlayRegion_).isEmpty();
+        view_.overlayRegion_ = QRegion();
+        if (!onlyOverlay) {
+            const bool missedOverlay = view_.overlayScheduled_ && e->region() != QRegion(rect());
+            view_.overlayScheduled_ = false;
+            view_.composeFrame();
+            if (missedOverlay) update();  // the overlay may have moved outside this paint
+        }
+        QPainter p(this);
+        for (const QRect& r : e->region()) p.drawImage(r.topLeft(), view_.frame_, r);
         view_.syncScrollBars();
         if (view_.document().openCount > 0) Q_EMIT view_.traceFramePainted();
     }
@@ -155,7 +168,7 @@ void CTraceShowView::onScrollAction(bool vertical, int action) {
     const ScrollOutcome out = vertical ? applyVerticalScroll(doc_, a, pos, maximum, page, area_->height())
                                        : applyHorizontalScroll(doc_, a, pos, maximum, page, area_->width());
     if (out.sendHint0) doc_.updateAllViews(this, kHintRedraw);
-    if (out.invalidate) area_->update();
+    if (out.invalidate) repaintAll(false);
     if (out.sendHint3002) doc_.updateAllViews(this, kHintScrolled);
 }
 
@@ -175,29 +188,91 @@ const QImage& CTraceShowView::composeFrame() {
     }
     // Only what the layer does not cover needs the background colour.
     if (W > kLayerSize || H > kLayerSize) frame.fill(background);
-    if (backgroundLayer_.isNull()) backgroundLayer_ = QImage(kLayerSize, kLayerSize, QImage::Format_RGB32);
-    if (redrawBackground) {
+    // The layer is the graph's size: on a larger surface the painter would rasterise every
+    // piece of a curve below the graph's bottom, which nobody sees.
+    const QSize layerSize(std::clamp(W, 1, kLayerSize), std::clamp(H, 1, kLayerSize));
+    const bool resized = backgroundLayer_.size() != layerSize;
+    if (resized) backgroundLayer_ = QImage(layerSize, QImage::Format_RGB32);
+    if (redrawBackground || resized) {
         QtCanvas canvas(backgroundLayer_);
         BackgroundStyle style;
         style.axisLabels = true;
-        drawBackgroundLayer(doc_, canvas, std::min(W, kLayerSize), std::min(H, kLayerSize), style);
+        drawBackgroundLayer(doc_, canvas, layerSize.width(), layerSize.height(), style);
         setFrameTitle();
     }
     {
         QPainter p(&frame);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, backgroundLayer_, 0, 0, std::min(W, kLayerSize), std::min(H, kLayerSize));
+        p.drawImage(0, 0, backgroundLayer_);
     }
-    {
-        QtCanvas canvas(frame);
-        drawOverlay(doc_, interaction_.state, canvas, W, H);
-    }
+    drawOverlayInto(frame);
+    frameCurrent_ = true;
+    layerAsked_ = false;
     return frame;
+}
+
+void CTraceShowView::drawOverlayInto(QImage& frame) {
+    overlayRects_.clear();
+    QtCanvas target(frame);
+    BoundsCanvas canvas(target, overlayRects_);
+    drawOverlay(doc_, interaction_.state, canvas, frame.width(), frame.height());
+}
+
+void CTraceShowView::repaintAll(bool now) {
+    frameCurrent_ = false;
+    if (now) area_->repaint();
+    else area_->update();
+}
+
+void CTraceShowView::scheduleOverlay() {
+    // The event that moved a marker may change more before it returns (a release ends the
+    // drag after the move): the frame is mended once it has.
+    if (overlayScheduled_) return;
+    overlayScheduled_ = true;
+    QMetaObject::invokeMethod(this, [this] { recomposeOverlay(); }, Qt::QueuedConnection);
+}
+
+void CTraceShowView::recomposeOverlay() {
+    if (!overlayScheduled_) return;  // a paint came first and composed everything
+    overlayScheduled_ = false;
+    const bool layerStale = layerAsked_ && redrawBackground;
+    if (!frameCurrent_ || layerStale || frame_.size() != area_->size() || doc_.openCount == 0 ||
+        backgroundLayer_.isNull()) {
+        repaintAll(false);
+        return;
+    }
+    QRegion region;
+    {
+        QPainter p(&frame_);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const Rect& r : overlayRects_) {
+            const QRect place = QRect(r.left, r.top, r.width(), r.height()) & backgroundLayer_.rect();
+            if (place.isEmpty()) continue;
+            p.drawImage(place.topLeft(), backgroundLayer_, place);
+            region += place;
+        }
+    }
+    drawOverlayInto(frame_);
+    for (const Rect& r : overlayRects_) region += QRect(r.left, r.top, r.width(), r.height()) & frame_.rect();
+    overlayRegion_ += region;
+    area_->update(region);
 }
 
 int CTraceShowView::clientWidth() const { return area_->width(); }
 int CTraceShowView::clientHeight() const { return area_->height(); }
-void CTraceShowView::invalidate() { area_->update(); }
+
+void CTraceShowView::invalidate() {
+    if (redrawBackground || !frameCurrent_) {
+        repaintAll(false);
+        return;
+    }
+    // A button is held: the layer is kept and only the overlay can have changed, unless the
+    // event ends the drag before it returns (then the flag says so when the frame is mended).
+    layerAsked_ = true;
+    scheduleOverlay();
+}
+
+void CTraceShowView::invalidateOverlay() { scheduleOverlay(); }
 
 bool CTraceShowView::screenPixel(int x, int y, Rgb& colour) const {
     if (!frame_.valid(x, y)) return false;
@@ -273,7 +348,7 @@ void CTraceShowView::onUpdate(DocumentView* sender, int hint) {
     if (out.recentred) qCDebug(lcTraceView, "\n\r....CMD_CURR_EVENT_UPDATE");
     // Another window, a closed trace or a new length unit changes what lies under the pointer.
     showReadout(pointerInside_ ? pointerReadoutText(doc_, pointerAt_.x(), area_->width()) : std::string());
-    area_->repaint();  // at once, not on the next event loop turn
+    repaintAll(true);  // at once, not on the next event loop turn
 }
 
 bool CTraceShowView::runCommand(int id) {
@@ -287,7 +362,7 @@ bool CTraceShowView::runCommand(int id) {
     else return false;
     if (bars) {
         applyScrollBars(*bars);
-        area_->update();
+        repaintAll(false);
         doc_.updateAllViews(this, kHintRedraw);
     }
     return true;

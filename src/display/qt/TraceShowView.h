@@ -1,14 +1,18 @@
 #pragma once
 // The trace graph: every open trace in one graph of 10 x 10 divisions, with both scroll
 // bars. The expensive layer (grid, traces, symbols) is drawn off screen and reused while a
-// pointer button is held; each paint composes it with the overlay and copies it at once.
+// pointer button is held and while only the markers move; the frame composes it with the
+// overlay. When only the overlay changed, the frame is mended where the overlay was and
+// where it is now, and only those places are painted.
 
 #include "display/GraphInteraction.h"
 #include "platform/CommandRouter.h"
 #include "platform/ViewWidget.h"
 
 #include <QImage>
+#include <QRegion>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -49,6 +53,7 @@ public:
     int clientWidth() const override;
     int clientHeight() const override;
     void invalidate() override;
+    void invalidateOverlay() override;
     void setRedrawBackground(bool redraw) override { redrawBackground = redraw; }
     bool screenPixel(int x, int y, Rgb& colour) const override;
     void windowChanged() override { syncScrollBars(); }
@@ -83,12 +88,25 @@ private:
     void syncScrollBars();
     void onScrollAction(bool vertical, int action);
     void setFrameTitle();
+    // Everything is drawn again at the next paint; at once when `now`.
+    void repaintAll(bool now);
+    // Asks for the overlay to be redrawn once the event at hand is done with the document.
+    void scheduleOverlay();
+    // Puts the layer back where the overlay was, draws it as it is now, and repaints both
+    // places. The whole frame when the layer must be redrawn first.
+    void recomposeOverlay();
+    void drawOverlayInto(QImage& frame);
 
     GraphArea* area_;
     QScrollBar* hBar_;
     QScrollBar* vBar_;
     QImage backgroundLayer_;
     QImage frame_;      // reused between paints; what the screen shows
+    bool frameCurrent_ = false;       // frame_ is composed for the document as it stands
+    std::vector<Rect> overlayRects_;  // where the overlay drew into frame_
+    bool overlayScheduled_ = false;
+    QRegion overlayRegion_;           // asked to be painted by the overlay alone
+    bool layerAsked_ = false;         // an invalidate() came since the last compose
     GraphInteraction interaction_;
     QPoint tipAt_;      // global position of the last hover
     QPoint pointerAt_;  // the last pointer position over the graph, client pixels
