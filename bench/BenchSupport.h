@@ -2,14 +2,17 @@
 // What the benchmark programs share: prompts that answer nothing, and a main for the
 // programs that draw with Qt (offscreen unless a platform is set).
 
+#include "display/qt/TraceShowView.h"
 #include "document/CQUARLODoc.h"
 #include "document/Prompts.h"
 #include "synth/TraceSynth.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,26 @@ inline void openTenLongHaulTraces(CQUARLODoc& doc) {
     doc.dbPerDiv = 5;
     doc.viewStartKm = doc.viewStartDb = 0;
 }
+
+// The program's trace graph with ten long-haul traces, shown, its drawing area (the view
+// less its scroll bars) grown to exactly w x h.
+struct GraphScene {
+    SilentPrompts prompts;
+    std::unique_ptr<CQUARLODoc> doc = CQUARLODoc::create(prompts);
+    std::unique_ptr<CTraceShowView> view;
+
+    GraphScene(int w, int h) {
+        openTenLongHaulTraces(*doc);
+        view = std::make_unique<CTraceShowView>(*doc);
+        view->resize(w, h);
+        view->show();
+        const QSize area = view->graphArea()->size();
+        view->resize(w + (w - area.width()), h + (h - area.height()));
+        view->onInitialUpdate();
+        QApplication::processEvents();
+    }
+    QWidget* area() const { return view->graphArea(); }
+};
 
 // Runs the registered benchmarks inside a Qt application.
 inline int runWithQt(int argc, char** argv) {
