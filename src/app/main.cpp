@@ -12,9 +12,14 @@ int main(int argc, char** argv) {
     QStringList args = qapp.arguments();
     args.removeFirst();
     if (!app.startUp(args)) return 1;
-    // For measuring start-up: quit as soon as the first graph with a trace is on screen.
+    // For measuring start-up: say so on standard output as soon as the first graph with a
+    // trace is painted (the yardstick reads that line), then quit.
     if (qEnvironmentVariableIsSet("FIBROVUE_QUIT_AFTER_FIRST_PAINT"))
-        QObject::connect(app.traceView(), &fv::CTraceShowView::traceFramePainted, &qapp,
-                         [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
+        QObject::connect(app.traceView(), &fv::CTraceShowView::traceFramePainted, &qapp, [] {
+            static bool said = false;
+            if (!said) std::fputs("painted\n", stdout), std::fflush(stdout);
+            said = true;
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        });
     return qapp.exec();
 }

@@ -32,8 +32,7 @@ std::string pdfNameFor(const std::string& tracePath) {
 }  // namespace
 
 ReportCommands::ReportCommands(CQUARLODoc& doc, QWidget* parent)
-    : doc_(doc), parent_(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
-    setUpReportPage(*printer_);
+    : doc_(doc), parent_(parent) {
     askPrint = [this](QPrinter& p) {
         QPrintDialog dlg(&p, parent_);
         dlg.setMinMax(1, std::max(sheetCount(state_, doc_.report), 1));
@@ -56,6 +55,16 @@ ReportCommands::ReportCommands(CQUARLODoc& doc, QWidget* parent)
 }
 
 ReportCommands::~ReportCommands() = default;
+
+QPrinter& ReportCommands::printer() {
+    // Made on first use: a printer asks the print system for its default printer, which
+    // start-up need not wait for.
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        setUpReportPage(*printer_);
+    }
+    return *printer_;
+}
 
 bool ReportCommands::handlesCommand(int id) const {
     switch (id) {
@@ -80,7 +89,7 @@ bool ReportCommands::runCommand(int id) {
     case kCmdBatchPrint: printBatch(false); return true;
     case kCmdBatchPrintPreview: printBatch(true); return true;
     case kCmdReportOptions: chooseReportOptions(doc_, askOptions); return true;
-    case kCmdPrintSetup: askPrinterSetup(*printer_); return true;
+    case kCmdPrintSetup: askPrinterSetup(printer()); return true;
     case kCmdExportPdf: exportPdf(); return true;
     default: return false;
     }
@@ -105,7 +114,7 @@ bool ReportCommands::hasPages() {
 
 void ReportCommands::run(bool preview) {
     if (!hasPages()) return;
-    QPrinter& p = *printer_;
+    QPrinter& p = printer();
     setUpReportPage(p);
     if (preview) {
         showPreview(p, [this](QPrinter* device) { printReport(doc_, state_, *device); });

@@ -30,7 +30,7 @@ public:
     std::optional<bool> commandEnabled(int id) const override;
 
     PrintState& state() { return state_; }
-    QPrinter& printer() { return *printer_; }
+    QPrinter& printer();
 
     // The platform's print dialog; true to print.
     std::function<bool(QPrinter&)> askPrint;
