@@ -1,27 +1,35 @@
 // The yardstick for the program's start-up: a minimal Qt Widgets program that shows a window
-// with a line of text and quits once that window has been painted.
+// with a line of text, says "painted" on standard output once that window has been painted,
+// and quits.
 #include <QApplication>
-#include <QEvent>
 #include <QLabel>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace {
 
-class QuitAfterPaint : public QObject {
+class Label : public QLabel {
 public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        return QObject::eventFilter(watched, event);
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLabel::paintEvent(event);
+        if (!said_) std::fputs("painted\n", stdout), std::fflush(stdout);
+        said_ = true;
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
+
+private:
+    bool said_ = false;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QLabel label("Fibrovue");
-    QuitAfterPaint quit;
-    label.installEventFilter(&quit);
+    Label label("Fibrovue");
     label.resize(1280, 800);
     label.show();
     return app.exec();
