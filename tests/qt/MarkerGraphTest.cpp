@@ -189,6 +189,9 @@ struct DragCase {
     const char* name;
     int command;  // a marker mode first, or 0
     bool onMarker;
+    int width = 820;  // of the view
+    int stepX = -23;  // pixels a move, out and back
+    int startX = 40;  // where a zoom rectangle starts
 };
 void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
 
@@ -198,16 +201,16 @@ TEST_P(DragsMendTheFrame, ExactlyAtEveryMove) {
     const DragCase& c = GetParam();
     {
         openTrace(0, 800, 0.01f);
-        makeView();
+        makeView(c.width);
         if (c.command) runMarkerModeCommand(*m.doc, c.command);
         paint();
         const int H = area()->height();
-        const int x0 = c.onMarker ? markerPixel(c.command ? m.doc->markerA : m.doc->markerB) : 40;
+        const int x0 = c.onMarker ? markerPixel(c.command ? m.doc->markerA : m.doc->markerB) : c.startX;
         const int y0 = c.onMarker ? H / 2 : H - 30;
         QTest::mousePress(area(), Qt::LeftButton, Qt::NoModifier, QPoint(x0 + 1, y0));
         QApplication::processEvents();
         for (int step = 1; step <= 12; ++step) {
-            const int dx = step <= 6 ? -23 * step : -23 * (12 - step) + 11;
+            const int dx = step <= 6 ? c.stepX * step : c.stepX * (12 - step) + 11;
             QTest::mouseMove(area(), QPoint(x0 + dx, y0 - 9 * step));
             QApplication::processEvents();
             QApplication::processEvents();
@@ -224,6 +227,8 @@ const DragCase kDragCases[] = {
     {"marker B with its label", 0, true},
     {"marker A with the four points", kCmdInsertionLossMarkers, true},
     {"zoom rectangle", 0, false},
+    // The frame beyond the 2000-pixel layer is plain background, mended as such.
+    {"zoom rectangle past the layer of a wide graph", 0, false, 2500, 40, 1900},
 };
 INSTANTIATE_TEST_SUITE_P(Drags, DragsMendTheFrame, testing::ValuesIn(kDragCases),
                          [](const testing::TestParamInfo<DragCase>& info) { return caseName(info.param.name); });

@@ -245,10 +245,14 @@ void CTraceShowView::recomposeOverlay() {
     {
         QPainter p(&frame_);
         p.setCompositionMode(QPainter::CompositionMode_Source);
+        const QColor background(kWindowBackground.r, kWindowBackground.g, kWindowBackground.b);
         for (const Rect& r : overlayRects_) {
-            const QRect place = QRect(r.left, r.top, r.width(), r.height()) & backgroundLayer_.rect();
+            const QRect place = QRect(r.left, r.top, r.width(), r.height()) & frame_.rect();
             if (place.isEmpty()) continue;
-            p.drawImage(place.topLeft(), backgroundLayer_, place);
+            const QRect onLayer = place & backgroundLayer_.rect();
+            if (!onLayer.isEmpty()) p.drawImage(onLayer.topLeft(), backgroundLayer_, onLayer);
+            // Beyond the layer (a graph over 2000 pixels) the frame is plain background.
+            for (const QRect& beyond : QRegion(place).subtracted(onLayer)) p.fillRect(beyond, background);
             region += place;
         }
     }
