@@ -6,7 +6,7 @@
 #include "display/PointerReadout.h"
 #include "document/DocumentCommands.h"
 #include "document/TextTable.h"
-#include "platform/BoundsCanvas.h"
+#include "display/BoundsCanvas.h"
 #include "platform/QtCanvas.h"
 #include "platform/QtPrompts.h"
 

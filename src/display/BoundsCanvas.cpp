@@ -1,4 +1,4 @@
-#include "platform/BoundsCanvas.h"
+#include "display/BoundsCanvas.h"
 
 #include <algorithm>
 
