@@ -36,7 +36,16 @@ struct AnalysisContext {
     // loss and the faintest reflectance (negative, dB) the instrument reports as an event.
     float lossThresholdDb = 0;
     float reflThresholdDb = 0;
+    // out: the levelling of the run (TraceLevels.h). `levelShift` was added to the working
+    // copies of the trace; `noiseShift` moves the noise levels of the rules that tell noise
+    // from fibre (NoiseLower/NoiseUpper), where the run found the trace's noise elsewhere.
+    float levelShift = 0;
+    float noiseShift = 0;
 };
+
+// The noise levels as the rules that tell noise from fibre use them.
+inline float NoiseLower(const AnalysisContext& c) { return c.lowerNoiseLevel + c.noiseShift; }
+inline float NoiseUpper(const AnalysisContext& c) { return c.upperNoiseLevel + c.noiseShift; }
 
 // The thresholds of a trace file as the detector takes them: a loss threshold between
 // 0.005 and 2 dB and a reflectance threshold between -80 and -20 dB (given either sign) are

@@ -159,7 +159,7 @@ int MarkFibreEnd(TraceEvent* events, int count, const float* level, const float*
     if (n < 2)
         return count;
     const Trace lv{level, n};
-    const float U = ctx.upperNoiseLevel, N = ctx.lowerNoiseLevel;
+    const float U = NoiseUpper(ctx), N = NoiseLower(ctx);
     const int E = clampIndex(ctx.endOfSignal, n);
     const float EOT = ctx.endThresholdDb;
     const float noise = N + endLevelOffset;
