@@ -9,8 +9,10 @@
 //
 //   detector_accuracy [--quiet] [FILE...]
 
+#include "analysis/TraceLevels.h"
 #include "document/ScanCommand.h"
 #include "sorfile/bellcorefile.h"
+#include "synth/SynthCases.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,10 +115,22 @@ Tally compare(const TraceSlot& instrument, const TraceSlot& found) {
     return t;
 }
 
-void printRow(const std::string& name, const Tally& t) {
-    std::printf("%-58s %4d %4d %4d  %5.2f  %6.2f  %6.2f  %7.3f  %7.3f\n", name.c_str(), t.files, t.expected, t.matched,
+void printRow(const std::string& name, const Tally& t, const char* tail = "\n") {
+    std::printf("%-58s %4d %4d %4d  %5.2f  %6.2f  %6.2f  %7.3f  %7.3f%s", name.c_str(), t.files, t.expected, t.matched,
                 t.expected ? double(t.matched) / t.expected : 1.0, double(t.extraInside) / t.files,
-                double(t.afterEnd) / t.files, median(t.lossErrors), median(t.reflectanceErrors));
+                double(t.afterEnd) / t.files, median(t.lossErrors), median(t.reflectanceErrors), tail);
+}
+
+// How the run levelled the trace: its launch and noise levels and the two shifts.
+void printLevels(const TraceSlot& s) {
+    const fv::TraceLevels l = fv::MeasureTraceLevels(s.level, s.distance, s.pointCount, s.params.pulseWidthNs);
+    const fv::Levelling p = fv::PlanLevelling(l, fv::LowerNoiseLevel() + fv::endLevelOffset);
+    if (!l.measured) {
+        std::printf("   --\n");
+        return;
+    }
+    std::printf("  %6.1f %6.1f %6.1f  %+5.1f %+5.1f\n", double(l.launch), l.endsInNoise ? double(l.noiseTop) : NAN,
+                double(l.fibreBottom), double(p.shift), double(p.noiseShift));
 }
 
 }  // namespace
@@ -144,8 +158,8 @@ int main(int argc, char** argv) {
     auto found = std::make_unique<TraceSlot>();
     std::map<std::string, Tally> makers;
     Tally total;
-    std::printf("%-58s %4s %4s %4s  %5s  %6s  %6s  %7s  %7s\n", "file", "n", "inst", "hit", "recal", "extra", "after",
-                "dLoss", "dRefl");
+    std::printf("%-58s %4s %4s %4s  %5s  %6s  %6s  %7s  %7s  %6s %6s %6s  %5s %5s\n", "file", "n", "inst", "hit", "recal",
+                "extra", "after", "dLoss", "dRefl", "launch", "noise", "fibre", "shift", "nshft");
     for (const std::string& path : files) {
         const std::vector<uint8_t> bytes = readFile(path);
         if (!fv::decodeTraceFile(bytes, *instrument) || !fv::decodeTraceFile(bytes, *found)) continue;
@@ -153,10 +167,28 @@ int main(int argc, char** argv) {
             s->spacingKm = s->pointCount > 1 ? double(s->distance[1]) - double(s->distance[0]) : 0;
         fv::scanSlot(*found);
         const Tally t = compare(*instrument, *found);
-        if (!quiet) printRow(std::filesystem::path(path).filename().string(), t);
+        if (!quiet) {
+            printRow(std::filesystem::path(path).filename().string(), t, "");
+            printLevels(*instrument);
+        }
         makers[makerOf(path)].add(t);
         total.add(t);
     }
+    std::printf("\nsynthetic traces (seeds 1 to 3)\n");
+    Tally synthetic;
+    for (const fv::SynthCase& c : fv::kSynthCases) {
+        Tally t;
+        for (uint64_t seed = 1; seed <= 3; ++seed) {
+            const fv::SynthOptions o = fv::synthCaseOptions(c, seed);
+            if (!fv::synthesizeTrace(o, *instrument).ok || !fv::synthesizeTrace(o, *found).ok) continue;
+            fv::scanSlot(*found);
+            t.add(compare(*instrument, *found));
+        }
+        printRow(c.name, t, "");
+        printLevels(*instrument);
+        synthetic.add(t);
+    }
+    printRow("synthetic total", synthetic);
     std::printf("\nper maker\n");
     for (const auto& [maker, t] : makers) printRow(maker, t);
     std::printf("\n");
