@@ -7,7 +7,11 @@
 // recall, extra events inside the fibre and after its end (per file), and the median loss
 // error of matched non-reflective events and reflectance error of matched reflective ones.
 //
-//   detector_accuracy [--quiet] [FILE...]
+// With --events every instrument event is listed with its kind, the level before it, its
+// loss against the file's loss threshold, the distance to its nearest neighbour and whether
+// the detector found it; every detected event that matches none is listed too.
+//
+//   detector_accuracy [--quiet] [--events] [FILE...]
 
 #include "analysis/TraceLevels.h"
 #include "document/ScanCommand.h"
@@ -66,6 +70,38 @@ std::string makerOf(const std::string& file) {
 
 bool isEnd(const TraceEvent& e) { return e.endFlag == fv::kEndFlagFibreEnd; }
 
+bool listEvents = false;
+
+// The trace's level a little before point `i` (the median of a short stretch ending a pulse
+// before it), the level an event starts from.
+float levelBefore(const TraceSlot& s, int i) {
+    const int back = std::max(2, int(s.pointCount / 2000));
+    const int b = std::clamp(i - back, 0, s.pointCount - 1);
+    const int a = std::clamp(b - 2 * back, 0, b);
+    std::vector<float> v(s.level + a, s.level + b + 1);
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+int pointAt(const TraceSlot& s, double km) {
+    const float* end = s.distance + s.pointCount;
+    return std::clamp(int(std::lower_bound(s.distance, end, float(km)) - s.distance), 0, s.pointCount - 1);
+}
+
+// Why an event may be missed: its kind, where it starts from, its size against the file's own
+// threshold and how close its neighbour is.
+void listEvent(const TraceSlot& s, const std::vector<const TraceEvent*>& all, const TraceEvent& e, bool hit,
+               double tolerance) {
+    double neighbour = INFINITY;
+    for (const TraceEvent* o : all)
+        if (o != &e) neighbour = std::min(neighbour, std::fabs(double(o->distanceKm) - e.distanceKm));
+    const char* kind = isEnd(e) ? "end" : e.type == fv::kEventNonReflective ? "step" : "refl";
+    std::printf("    %s %-4s %9.4f km  before %6.1f dB  loss %6.3f (thr %5.3f)  refl %6.1f  next %7.4f km%s\n",
+                hit ? "hit " : "MISS", kind, double(e.distanceKm), double(levelBefore(s, pointAt(s, e.distanceKm))),
+                double(e.loss), double(s.params.lossThresholdDb), double(e.reflectance), neighbour,
+                neighbour < 2 * tolerance ? "  (close)" : "");
+}
+
 Tally compare(const TraceSlot& instrument, const TraceSlot& found) {
     Tally t;
     t.files = 1;
@@ -97,6 +133,7 @@ Tally compare(const TraceSlot& instrument, const TraceSlot& found) {
                 bestGap = gap;
             }
         }
+        if (listEvents) listEvent(instrument, expected, *e, best >= 0, tolerance);
         if (best < 0) continue;
         used[size_t(best)] = true;
         ++t.matched;
@@ -109,6 +146,14 @@ Tally compare(const TraceSlot& instrument, const TraceSlot& found) {
     }
     for (int j = 0; j < found.eventCount; ++j) {
         if (used[size_t(j)]) continue;
+        if (listEvents) {
+            const TraceEvent& f = found.events[j];
+            std::printf("    %s %-4s %9.4f km  before %6.1f dB  loss %6.3f  refl %6.1f\n",
+                        f.distanceKm <= endKm + tolerance ? "XTRA" : "AFTR",
+                        isEnd(f) ? "end" : f.type == fv::kEventNonReflective ? "step" : "refl", double(f.distanceKm),
+                        double(levelBefore(found, pointAt(found, f.distanceKm))), double(f.loss),
+                        double(f.reflectance));
+        }
         if (found.events[j].distanceKm <= endKm + tolerance) ++t.extraInside;
         else ++t.afterEnd;
     }
@@ -141,6 +186,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--quiet") quiet = true;
+        else if (a == "--events") listEvents = true;
         else files.push_back(a);
     }
     if (files.empty()) {
@@ -166,6 +212,7 @@ int main(int argc, char** argv) {
         for (TraceSlot* s : {instrument.get(), found.get()})
             s->spacingKm = s->pointCount > 1 ? double(s->distance[1]) - double(s->distance[0]) : 0;
         fv::scanSlot(*found);
+        if (listEvents) std::printf("%s\n", std::filesystem::path(path).filename().string().c_str());
         const Tally t = compare(*instrument, *found);
         if (!quiet) {
             printRow(std::filesystem::path(path).filename().string(), t, "");
@@ -182,6 +229,7 @@ int main(int argc, char** argv) {
             const fv::SynthOptions o = fv::synthCaseOptions(c, seed);
             if (!fv::synthesizeTrace(o, *instrument).ok || !fv::synthesizeTrace(o, *found).ok) continue;
             fv::scanSlot(*found);
+            if (listEvents) std::printf("%s seed %d\n", c.name, int(seed));
             t.add(compare(*instrument, *found));
         }
         printRow(c.name, t, "");
