@@ -280,8 +280,9 @@ int FindReflectiveCandidates(float* levelCopy, float* plainCopy, float* slopeWor
         ++k;
     }
 
-    // 13. The launch entry.
-    if (count > 0 && cand[0].start != ctx.searchStart) {
+    // 13. The launch entry. A trace with no rise at all (an instrument that writes the trace
+    // from the end of its launch dead zone on) still gets one: the step search runs from it.
+    if (count == 0 || cand[0].start != ctx.searchStart) {
         std::copy_backward(cand, cand + count, cand + count + 1);
         cand[0] = {0, 0, 0};
         ++count;

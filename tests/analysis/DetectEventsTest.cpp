@@ -280,3 +280,49 @@ std::vector<SynthCase> CasesTheDetectorMeets()
 
 INSTANTIATE_TEST_SUITE_P(Cases, SynthCaseScan, ::testing::ValuesIn(CasesTheDetectorMeets()),
                          [](const ::testing::TestParamInfo<SynthCase>& info) { return std::string(info.param.name); });
+
+// Some instruments write a trace from the end of their launch dead zone on: it starts on the
+// fibre with no launch rise at all, and a fibre whose end is not reflective has no rise
+// anywhere. The steps along it are still found, from a start event on the first point.
+struct LaunchlessCase {
+    const char* name;
+    float startDb;  // the fibre's level on the first point
+};
+
+class LaunchlessTrace : public ::testing::TestWithParam<LaunchlessCase> {};
+
+// A fall over a pulse's length (20 points) starting at `from`.
+float Ramp(int i, int from, float db) { return db * static_cast<float>(std::clamp(i - from, 0, 20)) / 20.0f; }
+
+TEST_P(LaunchlessTrace, FindsTheStepsAlongTheFibre)
+{
+    constexpr int kStepA = 800, kStepB = 1600, kEnd = 2400;  // 4, 8 and 12 km at 5 m a point
+    const float start = GetParam().startDb;
+    auto slot = NewSlot();
+    // 5 m a point is 48.96 ns of round trip; a 1 us pulse.
+    Fill(*slot, {6000, 489600, 0.005f, 1000, [start](int i, float km) {
+                     const float fibre = start - 0.2f * km - Ramp(i, kStepA, 0.5f) - Ramp(i, kStepB, 0.8f) +
+                                         Wobble(i, 0.01f);
+                     const float noise = start - 35 + Wobble(i, 3);
+                     return std::max(fibre - Ramp(i, kEnd, 40), noise);
+                 }});
+    const int count = scanSlot(*slot);
+    ExpectSound(*slot, count);
+    ASSERT_GE(count, 1);
+    EXPECT_EQ(slot->events[0].pointIndex, 0);
+    for (int step : {kStepA, kStepB, kEnd}) {
+        bool found = false;
+        for (int i = 1; i < count && !found; ++i) found = std::abs(slot->events[i].pointIndex - step) <= 20;
+        EXPECT_TRUE(found) << "event at point " << step;
+    }
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(slot->events[count - 1].endFlag, kEndFlagFibreEnd);
+}
+
+const LaunchlessCase kLaunchlessCases[] = {
+    {"fibre_at_minus_15dB", -15},
+    {"fibre_at_minus_38dB", -38},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LaunchlessTrace, ::testing::ValuesIn(kLaunchlessCases),
+                         [](const ::testing::TestParamInfo<LaunchlessCase>& info) { return std::string(info.param.name); });
