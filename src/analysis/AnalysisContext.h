@@ -220,6 +220,16 @@ int MergeReflections(TraceEvent* events, int count, const float* level, const fl
 // Returns 1 when an attempt moved or set the end mark.
 int RelocateFibreEnd(TraceEvent* events, int count, const float* levelCopy, const float* distance,
                      const AnalysisContext& context);
+// A fibre that ends on a strong reflection does not drop into the noise at once: the receiver
+// recovers from the reflection over a tail far steeper than any fibre, and reaches the noise
+// only at the tail's end. When the end was marked where the tail meets the noise, right after
+// a reflection, and the trace falls steeper than kTailFallDbPerKm all the way from the
+// reflection's dead zone to there, the reflection is the end. Returns the end event's index
+// (-1 for none).
+inline constexpr float kTailFallDbPerKm = 2.0f;  // no fibre loses this much per km
+inline constexpr int kTailFitPoints = 10;
+int EndAtTailingReflection(TraceEvent* events, int count, const float* level, const float* distance,
+                           const AnalysisContext& context);
 // Nothing after the fibre end is an event: what rises out of the noise there is noise, or a
 // ghost of an earlier reflection.
 int TrimAfterEnd(TraceEvent* events, int count, int endEvent);
