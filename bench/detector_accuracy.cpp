@@ -34,10 +34,20 @@ namespace {
 using fv::TraceEvent;
 using fv::TraceSlot;
 
+// Instrument events found and missed, by one of their traits ("kind: step").
+using Breakdown = std::map<std::string, std::pair<int, int>>;  // trait -> found, expected
+
 struct Tally {
     int files = 0, expected = 0, matched = 0, extraInside = 0, afterEnd = 0;
+    int extraStart = 0;  // of extraInside: the detector's start event where the instrument lists none
     std::vector<double> lossErrors, reflectanceErrors;
+    Breakdown traits;
     void add(const Tally& t) {
+        extraStart += t.extraStart;
+        for (const auto& [k, v] : t.traits) {
+            traits[k].first += v.first;
+            traits[k].second += v.second;
+        }
         files += t.files;
         expected += t.expected;
         matched += t.matched;
@@ -91,15 +101,47 @@ int pointAt(const TraceSlot& s, double km) {
 // Why an event may be missed: its kind, where it starts from, its size against the file's own
 // threshold and how close its neighbour is.
 void listEvent(const TraceSlot& s, const std::vector<const TraceEvent*>& all, const TraceEvent& e, bool hit,
-               double tolerance) {
+               double tolerance, const TraceSlot& found) {
+    double nearest = INFINITY;  // the nearest detected event, signed (m)
+    for (int j = 0; j < found.eventCount; ++j) {
+        const double gap = (double(found.events[j].distanceKm) - e.distanceKm) * 1000;
+        if (std::fabs(gap) < std::fabs(nearest)) nearest = gap;
+    }
     double neighbour = INFINITY;
     for (const TraceEvent* o : all)
         if (o != &e) neighbour = std::min(neighbour, std::fabs(double(o->distanceKm) - e.distanceKm));
     const char* kind = isEnd(e) ? "end" : e.type == fv::kEventNonReflective ? "step" : "refl";
-    std::printf("    %s %-4s %9.4f km  before %6.1f dB  loss %6.3f (thr %5.3f)  refl %6.1f  next %7.4f km%s\n",
+    std::printf("    %s %-4s %9.4f km  before %6.1f dB  loss %6.3f (thr %5.3f)  refl %6.1f  next %7.4f km  nearest %+8.1f m%s\n",
                 hit ? "hit " : "MISS", kind, double(e.distanceKm), double(levelBefore(s, pointAt(s, e.distanceKm))),
-                double(e.loss), double(s.params.lossThresholdDb), double(e.reflectance), neighbour,
+                double(e.loss), double(s.params.lossThresholdDb), double(e.reflectance), neighbour, nearest,
                 neighbour < 2 * tolerance ? "  (close)" : "");
+}
+
+// The traits by which misses are counted: kind, the level before the event against the
+// -43.5 dB below which the detector's rules call a small step noise, the loss against the
+// file's own loss threshold, and a neighbour closer than twice the match distance.
+std::vector<std::string> traitsOf(const TraceSlot& s, const std::vector<const TraceEvent*>& all, const TraceEvent& e,
+                                  double tolerance) {
+    std::vector<std::string> traits;
+    const bool step = e.type == fv::kEventNonReflective && !isEnd(e);
+    traits.push_back(std::string("kind: ") + (isEnd(e) ? "end" : step ? "non-reflective" : "reflective"));
+    traits.push_back(levelBefore(s, pointAt(s, e.distanceKm)) < -43.5f ? "level before: below -43.5 dB"
+                                                                         : "level before: -43.5 dB or above");
+    if (step && std::isfinite(e.loss)) {
+        const double thr = s.params.lossThresholdDb > 0 ? s.params.lossThresholdDb : 0.05;
+        const double ratio = std::fabs(e.loss) / thr;
+        traits.push_back(ratio < 2 ? "step loss: under 2x threshold"
+                         : ratio < 5 ? "step loss: 2x to 5x threshold"
+                                     : "step loss: 5x threshold or more");
+        if (e.loss < 0) traits.push_back("step loss: gain");
+    }
+    double neighbour = INFINITY;
+    for (const TraceEvent* o : all)
+        if (o != &e) neighbour = std::min(neighbour, std::fabs(double(o->distanceKm) - e.distanceKm));
+    traits.push_back(neighbour < 2 * tolerance ? "neighbour: closer than 2 match distances"
+                     : neighbour < 0.3        ? "neighbour: closer than 300 m"
+                                              : "neighbour: 300 m or more");
+    return traits;
 }
 
 Tally compare(const TraceSlot& instrument, const TraceSlot& found) {
@@ -133,7 +175,11 @@ Tally compare(const TraceSlot& instrument, const TraceSlot& found) {
                 bestGap = gap;
             }
         }
-        if (listEvents) listEvent(instrument, expected, *e, best >= 0, tolerance);
+        if (listEvents) listEvent(instrument, expected, *e, best >= 0, tolerance, found);
+        for (const std::string& trait : traitsOf(instrument, expected, *e, tolerance)) {
+            t.traits[trait].first += best >= 0;
+            ++t.traits[trait].second;
+        }
         if (best < 0) continue;
         used[size_t(best)] = true;
         ++t.matched;
@@ -154,7 +200,10 @@ Tally compare(const TraceSlot& instrument, const TraceSlot& found) {
                         double(levelBefore(found, pointAt(found, f.distanceKm))), double(f.loss),
                         double(f.reflectance));
         }
-        if (found.events[j].distanceKm <= endKm + tolerance) ++t.extraInside;
+        if (found.events[j].distanceKm <= endKm + tolerance) {
+            ++t.extraInside;
+            if (j == 0) ++t.extraStart;
+        }
         else ++t.afterEnd;
     }
     return t;
@@ -241,5 +290,11 @@ int main(int argc, char** argv) {
     for (const auto& [maker, t] : makers) printRow(maker, t);
     std::printf("\n");
     printRow("total", total);
+    std::printf("of the extra events inside the fibre, the start event where the instrument lists none: %.2f /file\n",
+                total.files ? double(total.extraStart) / total.files : 0.0);
+    std::printf("\ninstrument events found, by trait (real files)\n");
+    for (const auto& [trait, v] : total.traits)
+        std::printf("  %-48s %4d of %4d  %5.2f\n", trait.c_str(), v.first, v.second,
+                    v.second ? double(v.first) / v.second : 1.0);
     return 0;
 }
