@@ -8,6 +8,7 @@
 // module without its own table could use. Run: build-bench/bench/bench_detector
 #include "analysis/AnalysisContext.h"
 #include "analysis/EventValues.h"
+#include "analysis/TraceLevels.h"
 #include "document/ScanCommand.h"
 #include "sorfile/bellcorefile.h"
 #include "synth/TraceSynth.h"
@@ -162,45 +163,46 @@ LongHaul& Data()
     return d;
 }
 
-// Decoding the file and scanning the trace, alternately in each iteration, so that both
-// are measured under the same conditions. The stage shares come from the progress marks:
-// 15 after the end-of-signal search, one per slope window, then 52, 60, 80 (reflective
-// candidates, their ends and merging), 90 (levelling, steps, assembly and the first
-// clean-up stages) and 100 (reflectances); the rest is the end of fibre and clean-up.
+// Decoding the file and scanning the trace side by side in one run: the decode is warmed
+// first, then each iteration decodes the file kRepeats times in a row and scans the trace
+// kRepeats times in a row (each repeatedly, not alternately). The stage shares come from
+// the progress marks and add up to the whole scan: set-up (work arrays, copies, levels and
+// the end of the signal, up to mark 15), fibre slope (to the last slope window), reflective
+// candidates, their ends and merging (to 80), levelling, steps and assembly with the first
+// clean-up stages (to 90), and the rest of the clean-up and the end of the fibre.
 void BM_ScanBesideDecode(benchmark::State& state)
 {
+    constexpr int kRepeats = 5;
     auto& d = Data();
-    double decodeS = 0, scanS = 0, slopeS = 0, reflS = 0, stepsS = 0, cleanS = 0;
+    for (int i = 0; i < kRepeats; ++i) benchmark::DoNotOptimize(fv::decodeTraceFile(d.file, *d.target));
+    double decodeS = 0, scanS = 0;
+    double stageS[5] = {};
     std::vector<std::pair<int, Clock::time_point>> marks;
     marks.reserve(64);
     const fv::ProgressFn progress = [&](int, int done) { marks.emplace_back(done, Clock::now()); };
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        benchmark::DoNotOptimize(fv::decodeTraceFile(d.file, *d.target));
-        auto t1 = Clock::now();
-        marks.clear();
-        fv::scanSlot(*d.target, progress);
-        auto t2 = Clock::now();
-        decodeS += std::chrono::duration<double>(t1 - t0).count();
-        scanS += std::chrono::duration<double>(t2 - t1).count();
-        const size_t k = marks.size();
-        if (k >= 7) {
-            auto at = [&](size_t i) { return marks[i].second; };
-            const auto slopeEnd = at(k - 6);  // the last slope window
-            slopeS += std::chrono::duration<double>(slopeEnd - at(0)).count();
-            reflS += std::chrono::duration<double>(at(k - 3) - slopeEnd).count();
-            stepsS += std::chrono::duration<double>(at(k - 2) - at(k - 3)).count();
-            cleanS += std::chrono::duration<double>(t2 - at(k - 2)).count();
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kRepeats; ++i) benchmark::DoNotOptimize(fv::decodeTraceFile(d.file, *d.target));
+        decodeS += std::chrono::duration<double>(Clock::now() - t0).count();
+        for (int i = 0; i < kRepeats; ++i) {
+            marks.clear();
+            const auto s0 = Clock::now();
+            benchmark::DoNotOptimize(fv::scanSlot(*d.target, progress));
+            const auto s1 = Clock::now();
+            scanS += std::chrono::duration<double>(s1 - s0).count();
+            const size_t k = marks.size();
+            if (k < 7) continue;
+            auto at = [&](size_t m) { return marks[m].second; };
+            const Clock::time_point bounds[6] = {s0, at(0), at(k - 6), at(k - 3), at(k - 2), s1};
+            for (int b = 0; b < 5; ++b) stageS[b] += std::chrono::duration<double>(bounds[b + 1] - bounds[b]).count();
         }
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["decode_ms"] = decodeS / n * 1e3;
-    state.counters["scan_ms"] = scanS / n * 1e3;
+    const double runs = static_cast<double>(state.iterations()) * kRepeats;
+    state.counters["decode_ms"] = decodeS / runs * 1e3;
+    state.counters["scan_ms"] = scanS / runs * 1e3;
     state.counters["scan_per_decode"] = decodeS > 0 ? scanS / decodeS : 0;
-    state.counters["slope_pct"] = 100 * slopeS / scanS;
-    state.counters["reflective_pct"] = 100 * reflS / scanS;
-    state.counters["steps_pct"] = 100 * stepsS / scanS;
-    state.counters["cleanup_pct"] = 100 * cleanS / scanS;
+    const char* names[5] = {"setup_pct", "slope_pct", "reflective_pct", "steps_pct", "cleanup_pct"};
+    for (int b = 0; b < 5; ++b) state.counters[names[b]] = scanS > 0 ? 100 * stageS[b] / scanS : 0;
 }
 BENCHMARK(BM_ScanBesideDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -229,6 +231,15 @@ void BM_WindowSlopeLongHaul(benchmark::State& state)
         benchmark::DoNotOptimize(fv::WindowSlope(t.level, t.distance, t.pointCount, t.pointCount - 1, upper));
 }
 BENCHMARK(BM_WindowSlopeLongHaul)->Unit(benchmark::kMicrosecond);
+
+// Measuring the launch and noise levels of the long-haul trace (part of the scan's set-up).
+void BM_MeasureLevelsLongHaul(benchmark::State& state)
+{
+    const fv::TraceSlot& t = *Data().slot;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fv::MeasureTraceLevels(t.level, t.distance, t.pointCount, t.params.pulseWidthNs));
+}
+BENCHMARK(BM_MeasureLevelsLongHaul)->Unit(benchmark::kMicrosecond);
 
 // The slope vote that an event edit runs (RecomputeEvents), on a short trace, where the
 // grid's set-up and scan weigh most against the votes.

@@ -7,10 +7,16 @@
 // recall, extra events inside the fibre and after its end (per file), and the median loss
 // error of matched non-reflective events and reflectance error of matched reflective ones.
 //
-//   detector_accuracy [--quiet] [FILE...]
+// With --events every instrument event is listed with its kind, the level before it, its
+// loss against the file's loss threshold, the distance to its nearest neighbour and whether
+// the detector found it; every detected event that matches none is listed too.
+//
+//   detector_accuracy [--quiet] [--events] [FILE...]
 
+#include "analysis/TraceLevels.h"
 #include "document/ScanCommand.h"
 #include "sorfile/bellcorefile.h"
+#include "synth/SynthCases.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,10 +34,20 @@ namespace {
 using fv::TraceEvent;
 using fv::TraceSlot;
 
+// Instrument events found and missed, by one of their traits ("kind: step").
+using Breakdown = std::map<std::string, std::pair<int, int>>;  // trait -> found, expected
+
 struct Tally {
     int files = 0, expected = 0, matched = 0, extraInside = 0, afterEnd = 0;
+    int extraStart = 0;  // of extraInside: the detector's start event where the instrument lists none
     std::vector<double> lossErrors, reflectanceErrors;
+    Breakdown traits;
     void add(const Tally& t) {
+        extraStart += t.extraStart;
+        for (const auto& [k, v] : t.traits) {
+            traits[k].first += v.first;
+            traits[k].second += v.second;
+        }
         files += t.files;
         expected += t.expected;
         matched += t.matched;
@@ -64,6 +80,70 @@ std::string makerOf(const std::string& file) {
 
 bool isEnd(const TraceEvent& e) { return e.endFlag == fv::kEndFlagFibreEnd; }
 
+bool listEvents = false;
+
+// The trace's level a little before point `i` (the median of a short stretch ending a pulse
+// before it), the level an event starts from.
+float levelBefore(const TraceSlot& s, int i) {
+    const int back = std::max(2, int(s.pointCount / 2000));
+    const int b = std::clamp(i - back, 0, s.pointCount - 1);
+    const int a = std::clamp(b - 2 * back, 0, b);
+    std::vector<float> v(s.level + a, s.level + b + 1);
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+int pointAt(const TraceSlot& s, double km) {
+    const float* end = s.distance + s.pointCount;
+    return std::clamp(int(std::lower_bound(s.distance, end, float(km)) - s.distance), 0, s.pointCount - 1);
+}
+
+// Why an event may be missed: its kind, where it starts from, its size against the file's own
+// threshold and how close its neighbour is.
+void listEvent(const TraceSlot& s, const std::vector<const TraceEvent*>& all, const TraceEvent& e, bool hit,
+               double tolerance, const TraceSlot& found) {
+    double nearest = INFINITY;  // the nearest detected event, signed (m)
+    for (int j = 0; j < found.eventCount; ++j) {
+        const double gap = (double(found.events[j].distanceKm) - e.distanceKm) * 1000;
+        if (std::fabs(gap) < std::fabs(nearest)) nearest = gap;
+    }
+    double neighbour = INFINITY;
+    for (const TraceEvent* o : all)
+        if (o != &e) neighbour = std::min(neighbour, std::fabs(double(o->distanceKm) - e.distanceKm));
+    const char* kind = isEnd(e) ? "end" : e.type == fv::kEventNonReflective ? "step" : "refl";
+    std::printf("    %s %-4s %9.4f km  before %6.1f dB  loss %6.3f (thr %5.3f)  refl %6.1f  next %7.4f km  nearest %+8.1f m%s\n",
+                hit ? "hit " : "MISS", kind, double(e.distanceKm), double(levelBefore(s, pointAt(s, e.distanceKm))),
+                double(e.loss), double(s.params.lossThresholdDb), double(e.reflectance), neighbour, nearest,
+                neighbour < 2 * tolerance ? "  (close)" : "");
+}
+
+// The traits by which misses are counted: kind, the level before the event against the
+// -43.5 dB below which the detector's rules call a small step noise, the loss against the
+// file's own loss threshold, and a neighbour closer than twice the match distance.
+std::vector<std::string> traitsOf(const TraceSlot& s, const std::vector<const TraceEvent*>& all, const TraceEvent& e,
+                                  double tolerance) {
+    std::vector<std::string> traits;
+    const bool step = e.type == fv::kEventNonReflective && !isEnd(e);
+    traits.push_back(std::string("kind: ") + (isEnd(e) ? "end" : step ? "non-reflective" : "reflective"));
+    traits.push_back(levelBefore(s, pointAt(s, e.distanceKm)) < -43.5f ? "level before: below -43.5 dB"
+                                                                         : "level before: -43.5 dB or above");
+    if (step && std::isfinite(e.loss)) {
+        const double thr = s.params.lossThresholdDb > 0 ? s.params.lossThresholdDb : 0.05;
+        const double ratio = std::fabs(e.loss) / thr;
+        traits.push_back(ratio < 2 ? "step loss: under 2x threshold"
+                         : ratio < 5 ? "step loss: 2x to 5x threshold"
+                                     : "step loss: 5x threshold or more");
+        if (e.loss < 0) traits.push_back("step loss: gain");
+    }
+    double neighbour = INFINITY;
+    for (const TraceEvent* o : all)
+        if (o != &e) neighbour = std::min(neighbour, std::fabs(double(o->distanceKm) - e.distanceKm));
+    traits.push_back(neighbour < 2 * tolerance ? "neighbour: closer than 2 match distances"
+                     : neighbour < 0.3        ? "neighbour: closer than 300 m"
+                                              : "neighbour: 300 m or more");
+    return traits;
+}
+
 Tally compare(const TraceSlot& instrument, const TraceSlot& found) {
     Tally t;
     t.files = 1;
@@ -95,6 +175,11 @@ Tally compare(const TraceSlot& instrument, const TraceSlot& found) {
                 bestGap = gap;
             }
         }
+        if (listEvents) listEvent(instrument, expected, *e, best >= 0, tolerance, found);
+        for (const std::string& trait : traitsOf(instrument, expected, *e, tolerance)) {
+            t.traits[trait].first += best >= 0;
+            ++t.traits[trait].second;
+        }
         if (best < 0) continue;
         used[size_t(best)] = true;
         ++t.matched;
@@ -107,16 +192,39 @@ Tally compare(const TraceSlot& instrument, const TraceSlot& found) {
     }
     for (int j = 0; j < found.eventCount; ++j) {
         if (used[size_t(j)]) continue;
-        if (found.events[j].distanceKm <= endKm + tolerance) ++t.extraInside;
+        if (listEvents) {
+            const TraceEvent& f = found.events[j];
+            std::printf("    %s %-4s %9.4f km  before %6.1f dB  loss %6.3f  refl %6.1f\n",
+                        f.distanceKm <= endKm + tolerance ? "XTRA" : "AFTR",
+                        isEnd(f) ? "end" : f.type == fv::kEventNonReflective ? "step" : "refl", double(f.distanceKm),
+                        double(levelBefore(found, pointAt(found, f.distanceKm))), double(f.loss),
+                        double(f.reflectance));
+        }
+        if (found.events[j].distanceKm <= endKm + tolerance) {
+            ++t.extraInside;
+            if (j == 0) ++t.extraStart;
+        }
         else ++t.afterEnd;
     }
     return t;
 }
 
-void printRow(const std::string& name, const Tally& t) {
-    std::printf("%-58s %4d %4d %4d  %5.2f  %6.2f  %6.2f  %7.3f  %7.3f\n", name.c_str(), t.files, t.expected, t.matched,
+void printRow(const std::string& name, const Tally& t, const char* tail = "\n") {
+    std::printf("%-58s %4d %4d %4d  %5.2f  %6.2f  %6.2f  %7.3f  %7.3f%s", name.c_str(), t.files, t.expected, t.matched,
                 t.expected ? double(t.matched) / t.expected : 1.0, double(t.extraInside) / t.files,
-                double(t.afterEnd) / t.files, median(t.lossErrors), median(t.reflectanceErrors));
+                double(t.afterEnd) / t.files, median(t.lossErrors), median(t.reflectanceErrors), tail);
+}
+
+// How the run levelled the trace: its launch and noise levels and the two shifts.
+void printLevels(const TraceSlot& s) {
+    const fv::TraceLevels l = fv::MeasureTraceLevels(s.level, s.distance, s.pointCount, s.params.pulseWidthNs);
+    const fv::Levelling p = fv::PlanLevelling(l, fv::LowerNoiseLevel() + fv::endLevelOffset);
+    if (!l.measured) {
+        std::printf("   --\n");
+        return;
+    }
+    std::printf("  %6.1f %6.1f %6.1f  %+5.1f %+5.1f\n", double(l.launch), l.endsInNoise ? double(l.noiseTop) : NAN,
+                double(l.fibreBottom), double(p.shift), double(p.noiseShift));
 }
 
 }  // namespace
@@ -127,6 +235,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--quiet") quiet = true;
+        else if (a == "--events") listEvents = true;
         else files.push_back(a);
     }
     if (files.empty()) {
@@ -144,22 +253,48 @@ int main(int argc, char** argv) {
     auto found = std::make_unique<TraceSlot>();
     std::map<std::string, Tally> makers;
     Tally total;
-    std::printf("%-58s %4s %4s %4s  %5s  %6s  %6s  %7s  %7s\n", "file", "n", "inst", "hit", "recal", "extra", "after",
-                "dLoss", "dRefl");
+    std::printf("%-58s %4s %4s %4s  %5s  %6s  %6s  %7s  %7s  %6s %6s %6s  %5s %5s\n", "file", "n", "inst", "hit", "recal",
+                "extra", "after", "dLoss", "dRefl", "launch", "noise", "fibre", "shift", "nshft");
     for (const std::string& path : files) {
         const std::vector<uint8_t> bytes = readFile(path);
         if (!fv::decodeTraceFile(bytes, *instrument) || !fv::decodeTraceFile(bytes, *found)) continue;
         for (TraceSlot* s : {instrument.get(), found.get()})
             s->spacingKm = s->pointCount > 1 ? double(s->distance[1]) - double(s->distance[0]) : 0;
         fv::scanSlot(*found);
+        if (listEvents) std::printf("%s\n", std::filesystem::path(path).filename().string().c_str());
         const Tally t = compare(*instrument, *found);
-        if (!quiet) printRow(std::filesystem::path(path).filename().string(), t);
+        if (!quiet) {
+            printRow(std::filesystem::path(path).filename().string(), t, "");
+            printLevels(*instrument);
+        }
         makers[makerOf(path)].add(t);
         total.add(t);
     }
+    std::printf("\nsynthetic traces (seeds 1 to 3)\n");
+    Tally synthetic;
+    for (const fv::SynthCase& c : fv::kSynthCases) {
+        Tally t;
+        for (uint64_t seed = 1; seed <= 3; ++seed) {
+            const fv::SynthOptions o = fv::synthCaseOptions(c, seed);
+            if (!fv::synthesizeTrace(o, *instrument).ok || !fv::synthesizeTrace(o, *found).ok) continue;
+            fv::scanSlot(*found);
+            if (listEvents) std::printf("%s seed %d\n", c.name, int(seed));
+            t.add(compare(*instrument, *found));
+        }
+        printRow(c.name, t, "");
+        printLevels(*instrument);
+        synthetic.add(t);
+    }
+    printRow("synthetic total", synthetic);
     std::printf("\nper maker\n");
     for (const auto& [maker, t] : makers) printRow(maker, t);
     std::printf("\n");
     printRow("total", total);
+    std::printf("of the extra events inside the fibre, the start event where the instrument lists none: %.2f /file\n",
+                total.files ? double(total.extraStart) / total.files : 0.0);
+    std::printf("\ninstrument events found, by trait (real files)\n");
+    for (const auto& [trait, v] : total.traits)
+        std::printf("  %-48s %4d of %4d  %5.2f\n", trait.c_str(), v.first, v.second,
+                    v.second ? double(v.first) / v.second : 1.0);
     return 0;
 }

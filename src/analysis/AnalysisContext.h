@@ -36,7 +36,16 @@ struct AnalysisContext {
     // loss and the faintest reflectance (negative, dB) the instrument reports as an event.
     float lossThresholdDb = 0;
     float reflThresholdDb = 0;
+    // out: the levelling of the run (TraceLevels.h). `levelShift` was added to the working
+    // copies of the trace; `noiseShift` moves the noise levels of the rules that tell noise
+    // from fibre (NoiseLower/NoiseUpper), where the run found the trace's noise elsewhere.
+    float levelShift = 0;
+    float noiseShift = 0;
 };
+
+// The noise levels as the rules that tell noise from fibre use them.
+inline float NoiseLower(const AnalysisContext& c) { return c.lowerNoiseLevel + c.noiseShift; }
+inline float NoiseUpper(const AnalysisContext& c) { return c.upperNoiseLevel + c.noiseShift; }
 
 // The thresholds of a trace file as the detector takes them: a loss threshold between
 // 0.005 and 2 dB and a reflectance threshold between -80 and -20 dB (given either sign) are
@@ -211,6 +220,16 @@ int MergeReflections(TraceEvent* events, int count, const float* level, const fl
 // Returns 1 when an attempt moved or set the end mark.
 int RelocateFibreEnd(TraceEvent* events, int count, const float* levelCopy, const float* distance,
                      const AnalysisContext& context);
+// A fibre that ends on a strong reflection does not drop into the noise at once: the receiver
+// recovers from the reflection over a tail far steeper than any fibre, and reaches the noise
+// only at the tail's end. When the end was marked where the tail meets the noise, right after
+// a reflection, and the trace falls steeper than kTailFallDbPerKm all the way from the
+// reflection's dead zone to there, the reflection is the end. Returns the end event's index
+// (-1 for none).
+inline constexpr float kTailFallDbPerKm = 2.0f;  // no fibre loses this much per km
+inline constexpr int kTailFitPoints = 10;
+int EndAtTailingReflection(TraceEvent* events, int count, const float* level, const float* distance,
+                           const AnalysisContext& context);
 // Nothing after the fibre end is an event: what rises out of the noise there is noise, or a
 // ghost of an earlier reflection.
 int TrimAfterEnd(TraceEvent* events, int count, int endEvent);

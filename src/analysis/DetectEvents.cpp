@@ -8,6 +8,7 @@
 #include "analysis/AnalysisContext.h"
 #include "analysis/DetectorMath.h"
 #include "analysis/EventValues.h"
+#include "analysis/TraceLevels.h"
 #include "analysis/VoteGrid.h"
 
 namespace fv {
@@ -160,8 +161,19 @@ int DetectEvents(float* levelCopy, TraceEvent* events, AnalysisContext& ctx, con
     ctx.lowerNoiseLevel = LowerNoiseLevel();
     endLevelOffset += ctx.upperNoiseLevel - ctx.lowerNoiseLevel;
 
+    // Levelling into the range the rules assume (TraceLevels.cpp says why); a trace already
+    // in that range is left exactly as it is.
+    const Levelling levelling =
+        PlanLevelling(MeasureTraceLevels(levelCopy, distance, n, ctx.pulseWidthNs), ctx.lowerNoiseLevel + endLevelOffset);
+    ctx.levelShift = levelling.shift;
+    ctx.noiseShift = levelling.noiseShift;
+    if (levelling.shift != 0)
+        for (int i = 0; i < n; ++i) levelCopy[i] += levelling.shift;
+
     // 3.
-    const SignalEnd se = FindEndOfSignal(levelCopy, distance, n, ctx.lowerNoiseLevel + 0.2f);
+    const float signalEnd = NoiseLower(ctx) + 0.2f;
+    const SignalEnd se = FindEndOfSignal(levelCopy, distance, n,
+                                         levelling.signalEndLevel != 0 ? std::max(signalEnd, levelling.signalEndLevel) : signalEnd);
     ctx.endOfSignal = se.endPoint;
     if (progress) progress(100, 15);
 
@@ -218,7 +230,19 @@ int DetectEvents(float* levelCopy, TraceEvent* events, AnalysisContext& ctx, con
     in.detrended = detrended;
     in.signalLost = se.signalLost;
     in.progress = &progress;
-    return CleanUpEvents(events, assembled, in);
+    const int count = CleanUpEvents(events, assembled, in);
+
+    // Back to the trace's own levels: losses, reflectances and attenuations are differences
+    // of levels and stand as found; what is a level moves back.
+    if (levelling.shift != 0) {
+        for (int i = 0; i < count; ++i) events[i].level -= levelling.shift;
+        for (int i = 0; i < n; ++i) {
+            levelCopy[i] -= levelling.shift;
+            detrended[i] -= levelling.shift;
+        }
+        if (interceptOut) *interceptOut -= levelling.shift;
+    }
+    return count;
 }
 
 }  // namespace fv

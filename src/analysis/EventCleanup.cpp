@@ -159,7 +159,7 @@ int MarkFibreEnd(TraceEvent* events, int count, const float* level, const float*
     if (n < 2)
         return count;
     const Trace lv{level, n};
-    const float U = ctx.upperNoiseLevel, N = ctx.lowerNoiseLevel;
+    const float U = NoiseUpper(ctx), N = NoiseLower(ctx);
     const int E = clampIndex(ctx.endOfSignal, n);
     const float EOT = ctx.endThresholdDb;
     const float noise = N + endLevelOffset;
@@ -457,6 +457,34 @@ int DropFaintReflections(TraceEvent* events, int count, const AnalysisContext& c
     });
 }
 
+int EndAtTailingReflection(TraceEvent* events, int count, const float* level, const float* distance,
+                           const AnalysisContext& ctx)
+{
+    const int n = ctx.pointCount;
+    int e = -1;
+    for (int i = 0; i < count; ++i)
+        if (isEnd(events[i])) {
+            e = i;
+            break;
+        }
+    if (e < 2 || events[e].type == kEventReflective || events[e - 1].type != kEventReflective)
+        return e;
+    const TraceEvent& r = events[e - 1];
+    const int from = clampIndex(std::max(r.endIndex, r.markers[4]) + 1, n);
+    const int to = clampIndex(events[e].pointIndex, n);
+    if (to - from < kTailFitPoints)
+        return e;
+    // Steeper than fibre all the way from the reflection's dead zone to the noise, and the
+    // whole fall from before the reflection is a loss the end threshold calls an end.
+    const float slope = FitLine(level, distance, from, to).slope;
+    const float fall = level[clampIndex(r.pointIndex, n)] - level[to];
+    if (!(slope < -kTailFallDbPerKm && fall > ctx.endThresholdDb))
+        return e;
+    events[e].endFlag = 0;
+    events[e - 1].endFlag = kEndFlagFibreEnd;
+    return e - 1;
+}
+
 int TrimAfterEnd(TraceEvent* /*events*/, int count, int e)
 {
     if (e < 1 || e >= count - 1)
@@ -531,6 +559,7 @@ int CleanUpEvents(TraceEvent* events, int count, const CleanupInputs& in)
         }
     if (firstEnd < 0 && in.signalLost && ctx.pulseWidthNs >= 2500 && plusModule)
         count = MarkFibreEnd(events, count, plain, distance, ctx, K);
+    firstEnd = EndAtTailingReflection(events, count, plain, distance, ctx);
     count = TrimAfterEnd(events, count, firstEnd);
 
     ComputeEventValues(plain, distance, events, count, ctx.wavelengthNm);

@@ -74,7 +74,8 @@ void SmoothRepeated(float* x, int first, int last, int passes, int width)
 
 float MinReflectionHeight(const float* level, const AnalysisContext& ctx, int i)
 {
-    const float N = ctx.lowerNoiseLevel;
+    // How high a rise must be depends on how near the noise it starts.
+    const float N = NoiseLower(ctx);
     const int P = ctx.pulseWidthNs;
     const Trace lv{level, ctx.pointCount};
     const float c = lv[i];
@@ -132,6 +133,7 @@ int FindReflectiveCandidates(float* levelCopy, float* plainCopy, float* slopeWor
     if (n < 2)
         return 0;
     const float U = ctx.upperNoiseLevel, N = ctx.lowerNoiseLevel;
+    const float Nf = NoiseLower(ctx);  // for the tests of rises out of the noise
     const int P = ctx.pulseWidthNs;
     const float dx = distance[1];
     const bool variantQ = ctx.moduleVariant == '?';
@@ -182,7 +184,7 @@ int FindReflectiveCandidates(float* levelCopy, float* plainCopy, float* slopeWor
         // 7. Height of the rise; deep in the noise it is measured from the top of the
         // twenty points before it.
         float H;
-        if (count >= 2 && C > cand[count - 1].start + 50 && lv[C] < N + 14) {
+        if (count >= 2 && C > cand[count - 1].start + 50 && lv[C] < Nf + 14) {
             float top = lv[C];
             for (int j = std::max(C - 19, 0); j <= C; ++j) top = std::max(top, lv[j]);
             H = lv[k - 1] - top;
@@ -190,7 +192,7 @@ int FindReflectiveCandidates(float* levelCopy, float* plainCopy, float* slopeWor
             H = lv[k - 1] - lv[C];
         }
         // 8.
-        bool accept = H >= h && (C < 13 || lv[C] >= N + 15 || lv[C] + H >= N + 23.5f);
+        bool accept = H >= h && (C < 13 || lv[C] >= Nf + 15 || lv[C] + H >= Nf + 23.5f);
         // 9. A long, big rise starts where its slope becomes steep.
         const float D = lv[k - 1] - lv[C];
         if (accept && k - C - 1 > 3 && D > 1.51f) {
@@ -225,7 +227,7 @@ int FindReflectiveCandidates(float* levelCopy, float* plainCopy, float* slopeWor
         // 10. Near the noise a rise must stand out of it.
         if (accept) {
             const float m = lv[C], t = lv[k - 1];
-            if (m < N + 18 && C > 20 && t < N + 22 && (m <= N + 13 || std::fabs(t - m) <= 5)) {
+            if (m < Nf + 18 && C > 20 && t < Nf + 22 && (m <= Nf + 13 || std::fabs(t - m) <= 5)) {
                 int from, to;
                 if (C < 201) {
                     from = count == 0 ? std::max(C - 100, 0) : cand[count - 1].start + (C - cand[count - 1].start) / 2;
@@ -235,9 +237,9 @@ int FindReflectiveCandidates(float* levelCopy, float* plainCopy, float* slopeWor
                     to = C - 30;
                 }
                 float sigma = MeanDeviation(levelCopy, plainCopy, from, to, n);
-                if (lv[C] < N + 10) sigma = std::max(sigma, 1.0f);
-                else if (lv[C] < N + 18) sigma = std::max(sigma, 0.5f);
-                const float Z = (C >= E && t <= N + 18.5f) ? 6.0f : 4.0f;
+                if (lv[C] < Nf + 10) sigma = std::max(sigma, 1.0f);
+                else if (lv[C] < Nf + 18) sigma = std::max(sigma, 0.5f);
+                const float Z = (C >= E && t <= Nf + 18.5f) ? 6.0f : 4.0f;
                 if (!(t > pl[C] + Z * sigma))
                     accept = false;
                 if (accept) {
@@ -246,7 +248,7 @@ int FindReflectiveCandidates(float* levelCopy, float* plainCopy, float* slopeWor
                         ws = std::min(cand[count - 1].end, C);
                     float g = pl[ws];
                     for (int j = ws; j <= C; ++j) g = std::min(g, pl[j]);
-                    if ((variantQ && lv[C] < N + 13 && t < N + 15) || D <= 3.2f || t - g <= h)
+                    if ((variantQ && lv[C] < Nf + 13 && t < Nf + 15) || D <= 3.2f || t - g <= h)
                         accept = false;
                 }
                 if (accept) {
@@ -278,8 +280,9 @@ int FindReflectiveCandidates(float* levelCopy, float* plainCopy, float* slopeWor
         ++k;
     }
 
-    // 13. The launch entry.
-    if (count > 0 && cand[0].start != ctx.searchStart) {
+    // 13. The launch entry. A trace with no rise at all (an instrument that writes the trace
+    // from the end of its launch dead zone on) still gets one: the step search runs from it.
+    if (count == 0 || cand[0].start != ctx.searchStart) {
         std::copy_backward(cand, cand + count, cand + count + 1);
         cand[0] = {0, 0, 0};
         ++count;
@@ -384,7 +387,7 @@ void FindCandidateEnds(const float* levelCopy, const float* distance, Reflective
         if (c.start >= E) {
             const int limit = i + 1 == count ? n - 1 : std::min(n - 1, nextStart);
             int j = c.peak + 1;
-            while (j < limit && !(pl[j] < N + 9)) ++j;
+            while (j < limit && !(pl[j] < NoiseLower(ctx) + 9)) ++j;
             c.end = std::min(j, n - 1);
             continue;
         }
@@ -452,7 +455,7 @@ int MergeCandidates(ReflectiveCandidate* cand, int count, const float* levelCopy
     const int n = ctx.pointCount;
     if (n < 2 || count <= 0)
         return count;
-    const float U = ctx.upperNoiseLevel;
+    const float U = NoiseUpper(ctx);  // the level a clipped noise sits on
     const Trace lv{levelCopy, n};
     const Trace pl{plainCopy, n};
     auto km = [&](int p) { return distance[clampIndex(p, n)]; };

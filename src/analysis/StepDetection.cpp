@@ -351,7 +351,6 @@ void DetectSteps(const float* detrendedCopy, const AnalysisContext& ctx, StepRun
         StepRun& open = runs.runs[std::min(runs.count, kStepRunRoom - 1)];
         // 6. Settle phase: right after a reflective event the difference still carries
         // the reflection's tail.
-        bool skipRest = false;
         if (runs.settle) {
             const float T2 = 2 * T;
             for (; w < R; ++w) {
@@ -381,14 +380,17 @@ void DetectSteps(const float* detrendedCopy, const AnalysisContext& ctx, StepRun
                         if (!tail) CloseFallingRun(runs, D, f.m1, w, proto);
                         if (runs.count >= kMaxStepRuns) finished = true;
                     } else {
+                        // Too steep for a fibre: still the reflection's tail. The settle
+                        // phase goes on past it rather than giving up the rest of the
+                        // sub-window, which at a coarse spacing is kilometres of fibre.
                         runs.state = 0;
-                        skipRest = true;
+                        continue;
                     }
                     break;
                 }
             }
         }
-        if (skipRest || finished)
+        if (finished)
             continue;
         // 7. Normal phase.
         for (; w < R && !finished; ++w) {

@@ -148,6 +148,25 @@ void planLonghaul(Planner& p) {
     }
 }
 
+// Gainers (a fibre of a larger mode field after a smaller one) among plain splices.
+void planGainers(Planner& p) {
+    for (int k = 1; k <= 6; ++k) {
+        const double km = p.near(3.4 * k, 0.1);
+        if (k % 2 == 1) p.gainer(km, p.rng.between(0.12, 0.2));
+        else p.splice(km, p.rng.between(0.12, 0.25));
+    }
+}
+
+// Events in pairs 100 m apart: a connector with a splice after it, two splices.
+void planPairs(Planner& p) {
+    const double first = p.near(1.0, 0.01);
+    p.connector(first, p.vary(0.35), -47);
+    p.splice(first + 0.1, p.rng.between(0.15, 0.25));
+    const double second = p.near(2.2, 0.01);
+    p.splice(second, p.rng.between(0.15, 0.25));
+    p.splice(second + 0.1, p.rng.between(0.15, 0.25));
+}
+
 const Preset kPresets[] = {
     {"demo", 32000, 40.0f, 300, 1550, 1.4684f, 81.8f, -53.0f, 60, -10.0, -50.0, -14.5, 25.2, 0.1,
      0.198, 0.19, 0.21, "FV-DEMO-24F", "Exchange North", "Cabinet 17", "G652D-24", planDemo},
@@ -155,6 +174,10 @@ const Preset kPresets[] = {
      0.340, 0.33, 0.35, "FV-CAMPUS-12F", "Building A", "Building C", "G652D-12", planShort},
     {"longhaul", 128000, 160.0f, 5000, 1550, 1.4684f, 81.8f, -55.5f, 180, -7.0, -40.0, -14.5, 110.6, 0.2,
      0.198, 0.19, 0.21, "FV-TRUNK-48F", "Exchange West", "Exchange East", "G652D-48", planLonghaul},
+    {"gainers", 32000, 40.0f, 300, 1550, 1.4684f, 81.8f, -53.0f, 60, -10.0, -50.0, -14.5, 24.6, 0.1,
+     0.198, 0.19, 0.21, "FV-MIXED-24F", "Exchange North", "Cabinet 21", "G652D-24", planGainers},
+    {"pairs", 16000, 5.0f, 30, 1310, 1.4677f, 79.4f, -50.0f, 30, -14.0, -52.0, -14.5, 3.18, 0.01,
+     0.340, 0.33, 0.35, "FV-CAMPUS-12F", "Building A", "Building D", "G652D-12", planPairs},
 };
 
 template <size_t N>
@@ -242,6 +265,8 @@ SynthResult synthesizeTrace(const SynthOptions& options, TraceSlot& slot) {
     std::vector<Planned> plan;
     Planner planner{*pr, planRng, plan};
     pr->plan(planner);
+    const double launchDb = pr->launchDb + options.levelOffsetDb;
+    const double noiseFloorDb = (options.noiseFloorDb != 0 ? options.noiseFloorDb : pr->noiseFloorDb) + options.levelOffsetDb;
     const double fibreKm = pr->fibreKm + planRng.between(-pr->fibreJitterKm, pr->fibreJitterKm);
     const double endAlpha = sectionAlpha(*pr, planRng);
     const double launchReflDb = std::round((pr->launchReflDb + planRng.between(-1.0, 1.0)) * 10.0) / 10.0;
@@ -249,7 +274,7 @@ SynthResult synthesizeTrace(const SynthOptions& options, TraceSlot& slot) {
     // Events onto points; with few points some share a point and only the first is kept.
     const int e = std::clamp(int(std::lround(fibreKm / dx)), 1, n - 1);
     std::vector<Placed> ev;
-    ev.push_back({kEventStart, 0, 0, 0, launchReflDb, 0, pr->launchDb, 0, 0, {}});
+    ev.push_back({kEventStart, 0, 0, 0, launchReflDb, 0, launchDb, 0, 0, {}});
     for (const Planned& q : plan) {
         const long p = std::lround(q.km / dx);
         if (p <= ev.back().p || p >= e) continue;
@@ -263,7 +288,7 @@ SynthResult synthesizeTrace(const SynthOptions& options, TraceSlot& slot) {
     const size_t count = size_t(n);
     std::vector<double> power(count, 0.0);
     for (size_t k = 0; k + 1 < ev.size(); ++k) {
-        const double startLevel = k == 0 ? pr->launchDb : ev[k].levelBefore - ev[k].loss;
+        const double startLevel = k == 0 ? launchDb : ev[k].levelBefore - ev[k].loss;
         const double alpha = ev[k + 1].alphaBefore;
         for (int i = ev[k].p; i < ev[k + 1].p; ++i) power[size_t(i)] = std::pow(10.0, (startLevel - alpha * (i - ev[k].p) * dx) / 5.0);
         ev[k + 1].levelBefore = startLevel - alpha * (ev[k + 1].p - ev[k].p) * dx;
@@ -327,9 +352,10 @@ SynthResult synthesizeTrace(const SynthOptions& options, TraceSlot& slot) {
     for (size_t i = 0; i < count; ++i) signal[i] += reflected[i];
 
     // Detector noise is additive in power, so in dB it grows as the signal nears the floor.
-    const double floorPower = std::pow(10.0, pr->noiseFloorDb / 5.0);
+    const double floorPower = std::pow(10.0, noiseFloorDb / 5.0);
+    const double spread = options.noiseSpread > 0 ? options.noiseSpread : 0.3;
     for (int i = 0; i < n; ++i) {
-        const double measured = signal[size_t(i)] + floorPower * (1.0 + 0.3 * noiseRng.normal());
+        const double measured = signal[size_t(i)] + floorPower * (1.0 + spread * noiseRng.normal());
         const double level = 5.0 * std::log10(std::max(measured, 0.02 * floorPower));
         const long mv = std::clamp(std::lround(-level * 1000.0), 0L, 65535L);
         slot.level[i] = -float(mv) / 1000.0f;
@@ -407,7 +433,7 @@ SynthResult synthesizeTrace(const SynthOptions& options, TraceSlot& slot) {
     p.endThresholdDb = 3.0f;
     p.ior = pr->ior;
     p.dateTime = uint32_t(1700000000u + options.seed);
-    p.noiseFloorDb = pr->noiseFloorDb;
+    p.noiseFloorDb = float(noiseFloorDb);
     p.endToEndLoss = toMilli(endEvent.cumulativeLoss);
     p.endToEndStart = 0;
     p.endToEndEnd = endEvent.time;

@@ -24,6 +24,15 @@ struct SynthOptions {
     std::string preset = "demo";
     int points = 0;      // 0 = the preset's own count
     uint64_t seed = 1;
+    // Moves the whole trace, its noise with it, as an instrument with another zero would
+    // show it (levels below the file's -65.535 dB stay there); reflections that would not
+    // fit below the top of the scale are made weaker.
+    double levelOffsetDb = 0;
+    // The noise floor instead of the preset's; 0 keeps the preset's.
+    double noiseFloorDb = 0;
+    // How far the detector noise spreads about the floor, relative to it; 0 keeps the 0.3 of
+    // the presets, 1 gives the rough noise of a trace whose floor is barely averaged.
+    double noiseSpread = 0;
 };
 
 struct SynthResult {

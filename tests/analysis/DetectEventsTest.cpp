@@ -3,6 +3,7 @@
 
 #include "analysis/AnalysisContext.h"
 #include "document/ScanCommand.h"
+#include "synth/SynthCases.h"
 #include "synth/TraceSynth.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace fv;
 
@@ -219,3 +221,108 @@ TEST(DetectEvents, ProgressArrivesInOrder)
     const std::vector<int> tail(seen.end() - 5, seen.end());
     EXPECT_EQ(tail, (std::vector<int>{52, 60, 80, 90, 100}));
 }
+
+// The synthetic cases: every synthesised event found, nothing that was not synthesised, the
+// end on the far end, and levels reported as the trace holds them whatever the levelling.
+// Two splices 100 m apart are not yet told apart; the accuracy report shows that case.
+class SynthCaseScan : public ::testing::TestWithParam<SynthCase> {};
+
+TEST_P(SynthCaseScan, FindsEveryEventAndNothingElse)
+{
+    for (uint64_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        auto truthSlot = NewSlot();
+        auto slot = NewSlot();
+        const SynthOptions o = synthCaseOptions(GetParam(), seed);
+        const SynthResult truth = synthesizeTrace(o, *truthSlot);
+        ASSERT_TRUE(truth.ok);
+        ASSERT_TRUE(synthesizeTrace(o, *slot).ok);
+        const int count = scanSlot(*slot);
+        ExpectSound(*slot, count);
+        const float dx = slot->distance[1];
+        const float tolerance = std::max(0.010f, slot->params.pulseWidthNs / 10000.0f);
+        auto near = [&](int a, int b) { return std::fabs(static_cast<float>(a - b) * dx) <= tolerance; };
+        for (size_t t = 0; t < truth.truth.size(); ++t) {
+            const SynthEvent& e = truth.truth[t];
+            int hit = -1;
+            for (int i = 0; i < count && hit < 0; ++i)
+                if (near(slot->events[i].pointIndex, e.pointIndex) &&
+                    (e.type == kEventNonReflective) == (slot->events[i].type == kEventNonReflective))
+                    hit = i;
+            if (e.type != kEventNonReflective || std::fabs(e.lossDb) >= 0.08f) {
+                EXPECT_GE(hit, 0) << "event at " << e.distanceKm << " km, type " << e.type;
+            }
+            // The level before the event as the trace shows it, not as the levelled copy did.
+            if (hit > 0) {
+                EXPECT_NEAR(slot->events[hit].level, truthSlot->events[t].level, 0.5f) << e.distanceKm << " km";
+            }
+        }
+        for (int i = 0; i < count; ++i) {
+            bool synthesised = false;
+            for (const SynthEvent& e : truth.truth) synthesised = synthesised || near(slot->events[i].pointIndex, e.pointIndex);
+            EXPECT_TRUE(synthesised) << "spurious event at " << slot->events[i].distanceKm << " km";
+        }
+        int end = -1;
+        for (int i = 0; i < count; ++i)
+            if (slot->events[i].endFlag == kEndFlagFibreEnd) end = i;
+        ASSERT_GE(end, 0);
+        EXPECT_TRUE(near(slot->events[end].pointIndex, truth.truth.back().pointIndex));
+    }
+}
+
+std::vector<SynthCase> CasesTheDetectorMeets()
+{
+    std::vector<SynthCase> cases;
+    for (const SynthCase& c : kSynthCases)
+        if (std::string(c.preset) != "pairs") cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SynthCaseScan, ::testing::ValuesIn(CasesTheDetectorMeets()),
+                         [](const ::testing::TestParamInfo<SynthCase>& info) { return std::string(info.param.name); });
+
+// Some instruments write a trace from the end of their launch dead zone on: it starts on the
+// fibre with no launch rise at all, and a fibre whose end is not reflective has no rise
+// anywhere. The steps along it are still found, from a start event on the first point.
+struct LaunchlessCase {
+    const char* name;
+    float startDb;  // the fibre's level on the first point
+};
+
+class LaunchlessTrace : public ::testing::TestWithParam<LaunchlessCase> {};
+
+// A fall over a pulse's length (20 points) starting at `from`.
+float Ramp(int i, int from, float db) { return db * static_cast<float>(std::clamp(i - from, 0, 20)) / 20.0f; }
+
+TEST_P(LaunchlessTrace, FindsTheStepsAlongTheFibre)
+{
+    constexpr int kStepA = 800, kStepB = 1600, kEnd = 2400;  // 4, 8 and 12 km at 5 m a point
+    const float start = GetParam().startDb;
+    auto slot = NewSlot();
+    // 5 m a point is 48.96 ns of round trip; a 1 us pulse.
+    Fill(*slot, {6000, 489600, 0.005f, 1000, [start](int i, float km) {
+                     const float fibre = start - 0.2f * km - Ramp(i, kStepA, 0.5f) - Ramp(i, kStepB, 0.8f) +
+                                         Wobble(i, 0.01f);
+                     const float noise = start - 35 + Wobble(i, 3);
+                     return std::max(fibre - Ramp(i, kEnd, 40), noise);
+                 }});
+    const int count = scanSlot(*slot);
+    ExpectSound(*slot, count);
+    ASSERT_GE(count, 1);
+    EXPECT_EQ(slot->events[0].pointIndex, 0);
+    for (int step : {kStepA, kStepB, kEnd}) {
+        bool found = false;
+        for (int i = 1; i < count && !found; ++i) found = std::abs(slot->events[i].pointIndex - step) <= 20;
+        EXPECT_TRUE(found) << "event at point " << step;
+    }
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(slot->events[count - 1].endFlag, kEndFlagFibreEnd);
+}
+
+const LaunchlessCase kLaunchlessCases[] = {
+    {"fibre_at_minus_15dB", -15},
+    {"fibre_at_minus_38dB", -38},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LaunchlessTrace, ::testing::ValuesIn(kLaunchlessCases),
+                         [](const ::testing::TestParamInfo<LaunchlessCase>& info) { return std::string(info.param.name); });

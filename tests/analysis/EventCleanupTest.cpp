@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+#include <string>
 #include <vector>
 
 using namespace fv;
@@ -333,3 +336,49 @@ TEST(MarkFibreEnd, TheLastRulesLookAtTheEndOfTheSignal)
         EXPECT_EQ(end, c.endAt) << c.levelAtEnd;
     }
 }
+
+// After a strong reflection the receiver recovers over a tail; where the end was marked at
+// the tail's meeting with the noise, the reflection is the end, but only when the trace falls
+// steeper than a fibre all the way and by more than the end threshold.
+struct TailCase {
+    const char* name;
+    float fallAfterDbPerKm;  // from the reflection's dead zone to the marked end
+    float endThresholdDb;
+    int endType;             // of the marked end
+    int wantEnd;             // index of the end afterwards
+};
+
+void PrintTo(const TailCase& c, std::ostream* os) { *os << c.name; }
+
+class EndAtTailingReflectionCases : public ::testing::TestWithParam<TailCase> {};
+
+TEST_P(EndAtTailingReflectionCases, MovesTheEndOnlyOntoAReflectionWithATail)
+{
+    const TailCase& c = GetParam();
+    // 5 m a point: a fibre at 0.3 dB/km to the reflection at point 1000 (dead zone to 1010),
+    // then the given fall to the marked end at point 1300 (1.5 km later).
+    auto t = Fibre(2000, 0.005f, -10, -0.3f);
+    for (int i = 1001; i < 2000; ++i) {
+        const float km = static_cast<float>(std::min(i, 1300) - 1000) * 0.005f;
+        t.level[static_cast<size_t>(i)] = (i <= 1010 ? -6.0f : -13.5f - c.fallAfterDbPerKm * km);
+    }
+    AnalysisContext ctx = Context(t);
+    ctx.endThresholdDb = c.endThresholdDb;
+    TraceEvent ev[kMaxEvents];
+    ev[0] = Event(kEventStart, 0, 5);
+    ev[1] = Event(kEventReflective, 1000, 1010);
+    ev[1].markers[4] = 1002;
+    ev[2] = Event(c.endType, 1300, 1310);
+    ev[2].endFlag = kEndFlagFibreEnd;
+    EXPECT_EQ(EndAtTailingReflection(ev, 3, t.L(), t.D(), ctx), c.wantEnd);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ev[i].endFlag == kEndFlagFibreEnd, i == c.wantEnd) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndAtTailingReflectionCases,
+                         ::testing::Values(TailCase{"receiver_tail_to_the_noise", 10, 3, kEventNonReflective, 1},
+                                           TailCase{"fibre_after_the_reflection", 0.3f, 3, kEventNonReflective, 2},
+                                           TailCase{"tail_smaller_than_the_end_threshold", 3, 20, kEventNonReflective, 2},
+                                           TailCase{"end_already_on_a_reflection", 10, 3, kEventReflective, 2}),
+                         [](const ::testing::TestParamInfo<TailCase>& info) { return std::string(info.param.name); });

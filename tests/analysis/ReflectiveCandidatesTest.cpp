@@ -217,11 +217,13 @@ int Candidates(fv::test::Trace& t, int pulse, ReflectiveCandidate* cand)
 
 }  // namespace
 
-TEST(FindReflectiveCandidates, AFallingTraceHasNone)
+TEST(FindReflectiveCandidates, AFallingTraceHasOnlyTheLaunchEntry)
 {
     auto t = Fibre(3000, 0.005f, -10, -0.2f);
     ReflectiveCandidate cand[kReflectiveRoom];
-    EXPECT_EQ(Candidates(t, 100, cand), 0);
+    ASSERT_EQ(Candidates(t, 100, cand), 1);
+    EXPECT_EQ(cand[0].start, 0);
+    EXPECT_EQ(cand[0].end, 0);
 }
 
 TEST(FindReflectiveCandidates, RiseHeightAgainstThePulse)
@@ -229,13 +231,15 @@ TEST(FindReflectiveCandidates, RiseHeightAgainstThePulse)
     struct Case {
         float height;
         int pulse;
-        int want;  // candidates, the launch entry included
-    } cases[] = {{0.8f, 100, 0}, {3.5f, 100, 2}, {0.8f, 1000, 2}, {0.3f, 1000, 0}};
+        int want;  // candidates, the launch entry included (there is one even without a rise)
+    } cases[] = {{0.8f, 100, 1}, {3.5f, 100, 2}, {0.8f, 1000, 2}, {0.3f, 1000, 1}};
     for (const Case& c : cases) {
         auto t = WithReflection(3000, 0.005f, 1500, c.height, 30);
         ReflectiveCandidate cand[kReflectiveRoom];
         const int count = Candidates(t, c.pulse, cand);
         EXPECT_EQ(count, c.want) << c.height << " dB at " << c.pulse << " ns";
+        ASSERT_GE(count, 1);
+        EXPECT_EQ(cand[0].start, 0);
         if (count == 2) {
             EXPECT_EQ(cand[0].start, 0);
             EXPECT_EQ(cand[1].start, 1500);

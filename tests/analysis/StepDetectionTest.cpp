@@ -346,6 +346,25 @@ TEST(DetectSteps, TheSettlePhaseDropsAReflectionTailAtTheGapStart)
     }
 }
 
+TEST(DetectSteps, AStepAfterASteepReflectionTailInTheSameSubWindowIsFound)
+{
+    // The gap starts on a reflection's tail falling at 10 dB/km for 60 points, steeper than
+    // any fibre; a 0.3 dB step follows at point 300, inside the first 500-point sub-window.
+    // The settle phase waits out the tail and the step is still a run.
+    Gap g(3000, 0.001f, {{300, 0.3f}}, 0.0f);
+    for (int i = 0; i < g.t.n(); ++i) {
+        const float v = g.t.level[static_cast<size_t>(i)] - 0.01f * static_cast<float>(std::min(i, 60));
+        g.t.level[static_cast<size_t>(i)] = g.detrended[static_cast<size_t>(i)] = v;
+        g.fixed[static_cast<size_t>(i)] = static_cast<int32_t>(v * 100000);
+    }
+    const AnalysisContext ctx = Context('+', 100, g.t.n(), g.t.D());
+    g.run(ctx, 8, 0, 2999);
+    bool step = false;
+    for (int r = 0; r < g.runs->count; ++r)
+        step = step || (g.runs->runs[r].start <= 300 && g.runs->runs[r].end >= 300 && g.runs->runs[r].extremeValue < 0);
+    EXPECT_TRUE(step);
+}
+
 namespace {
 std::vector<std::string> debugLines;
 }  // namespace
