@@ -263,6 +263,60 @@ void CloseFallingRun(StepRunList& runs, const float* D, float m1, int w, const S
     runs.runs[runs.count++] = run;
 }
 
+bool SplitCloseSteps(StepRunList& runs, float* D, const float* x, int H, int G, int start, int last,
+                     const StepRun& proto)
+{
+    const int c = proto.window, L = proto.gap;
+    if (c < 8 || last - start < 2 * c + 2 * L || G - H < 4 * c)
+        return false;
+    // A quarter of the window, never shorter than the pulse: steps a window apart part
+    // cleanly. Its mean is noisier by the root of the ratio, and so is its threshold.
+    const int cs = std::max({c / 4, L, 2});
+    const float t = proto.threshold * std::sqrt(static_cast<float>(c) / static_cast<float>(cs));
+    auto at = [&](int j) { return x[std::clamp(j, H, G)]; };
+    const int from = std::max(start, H), to = std::min(last, G);
+    std::vector<float> d(static_cast<size_t>(to - from + 1));
+    double before = 0, after = 0;
+    for (int j = from - cs + 1; j <= from; ++j) before += at(j);
+    for (int j = from + L + 1; j <= from + L + cs; ++j) after += at(j);
+    for (int i = from; i <= to; ++i) {
+        if (i > from) {
+            before += at(i) - at(i - cs);
+            after += at(i + L + cs) - at(i + L);
+        }
+        d[static_cast<size_t>(i - from)] = static_cast<float>((after - before) / cs);
+    }
+    // The drops of the short difference: below -t, their deepest point below -2t.
+    struct Drop { int a, b; float deepest; };
+    std::vector<Drop> drops;
+    bool open = false;
+    Drop cur{};
+    for (int i = from; i <= to + 1; ++i) {
+        const float v = i <= to ? d[static_cast<size_t>(i - from)] : 0.0f;
+        if (!open && v < -t) {
+            open = true;
+            cur = {i, i, v};
+        } else if (open && v < -t) {
+            cur.b = i;
+            cur.deepest = std::min(cur.deepest, v);
+        } else if (open) {
+            open = false;
+            if (cur.deepest < -2 * t) drops.push_back(cur);
+        }
+    }
+    if (drops.size() < 2 || runs.count + static_cast<int>(drops.size()) > kMaxStepRuns)
+        return false;
+    std::copy(d.begin(), d.end(), D + from);
+    for (const Drop& dr : drops) {
+        StepRun run = proto;
+        run.start = dr.a;
+        run.end = dr.b;
+        run.extremeValue = dr.deepest;
+        runs.runs[runs.count++] = run;
+    }
+    return true;
+}
+
 namespace {
 
 // The drop check right after a reflective event: q and p as the settle phase finds them,
@@ -408,7 +462,8 @@ void DetectSteps(const float* detrendedCopy, const AnalysisContext& ctx, StepRun
                 int p = cur.start;
                 const float m1 = minOver(D, cur.start, std::max(w - 1, cur.start), &p);
                 runs.state = 0;
-                if (G - p >= c || m1 <= -0.7f) CloseFallingRun(runs, D, m1, w, proto);
+                if ((G - p >= c || m1 <= -0.7f) && !SplitCloseSteps(runs, D, detrended, H, G, cur.start, w - 1, proto))
+                    CloseFallingRun(runs, D, m1, w, proto);
             } else {
                 if (D[w] > T) continue;
                 const float M = maxOver(D, cur.start, std::max(w - 1, cur.start));
