@@ -36,6 +36,10 @@ struct AnalysisContext {
     // loss and the faintest reflectance (negative, dB) the instrument reports as an event.
     float lossThresholdDb = 0;
     float reflThresholdDb = 0;
+    // The point of the instrument's front panel where the trace holds points recorded ahead
+    // of it (0 where the first point is the panel or lies beyond it). Those points are no
+    // fibre: whatever level they hold, the signal cannot end among them.
+    int32_t frontPanelPoint = 0;
     // out: the levelling of the run (TraceLevels.h). `levelShift` was added to the working
     // copies of the trace; `noiseShift` moves the noise levels of the rules that tell noise
     // from fibre (NoiseLower/NoiseUpper), where the run found the trace's noise elsewhere.

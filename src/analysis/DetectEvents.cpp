@@ -172,8 +172,12 @@ int DetectEvents(float* levelCopy, TraceEvent* events, AnalysisContext& ctx, con
 
     // 3.
     const float signalEnd = NoiseLower(ctx) + 0.2f;
-    const SignalEnd se = FindEndOfSignal(levelCopy, distance, n,
-                                         levelling.signalEndLevel != 0 ? std::max(signalEnd, levelling.signalEndLevel) : signalEnd);
+    // The search starts at the front panel: points recorded ahead of it lie in the noise
+    // without the fibre having ended.
+    const int panel = std::clamp(ctx.frontPanelPoint, 0, n - 2);
+    SignalEnd se = FindEndOfSignal(levelCopy + panel, distance + panel, n - panel,
+                                   levelling.signalEndLevel != 0 ? std::max(signalEnd, levelling.signalEndLevel) : signalEnd);
+    se.endPoint += panel;
     ctx.endOfSignal = se.endPoint;
     if (progress) progress(100, 15);
 
