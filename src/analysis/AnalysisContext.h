@@ -105,6 +105,7 @@ struct StepCandidate {
     float extremeValue = 0;
     int32_t window = 0;
     int32_t gap = 0;
+    float threshold = 0;  // of the run it came from
 };
 
 // Receives (total, done); may be empty.

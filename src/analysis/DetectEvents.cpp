@@ -119,6 +119,7 @@ int AssembleEvents(const float* distance, int pointCount, const ReflectiveCandid
             e.runPeak = st.extremeValue;
             e.runGap = st.gap;
             e.runWindow = st.window;
+            e.runThreshold = st.threshold;
             e.markers[1] = st.position;
             e.markers[2] = st.end;
         }

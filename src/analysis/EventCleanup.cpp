@@ -113,8 +113,12 @@ void AssignEventMarkers(TraceEvent* events, int count, int n, const float* level
 
 int DropWeakSteps(TraceEvent* events, int count)
 {
+    // The extreme of the difference over a run is deepened by the noise, by about the
+    // threshold the run had to pass; what the loss is held against is the rest of it.
     return compact(events, count, [](TraceEvent* e, int i, int) {
-        return !(isStep(e[i]) && !isEnd(e[i]) && std::fabs(e[i].loss) < 0.75f * std::fabs(e[i].runPeak));
+        const TraceEvent& ev = e[i];
+        const float peak = std::max(std::fabs(ev.runPeak) - std::fabs(ev.runThreshold), 0.0f);
+        return !(isStep(ev) && !isEnd(ev) && std::fabs(ev.loss) < 0.75f * peak);
     });
 }
 

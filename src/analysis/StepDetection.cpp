@@ -564,6 +564,7 @@ int RefineSteps(const StepRunList& runs, const float* D, const float* distance, 
         s.extremeValue = extreme;
         s.window = run.window;
         s.gap = L;
+        s.threshold = run.threshold;
     }
     return count;
 }
