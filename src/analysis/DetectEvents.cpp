@@ -180,6 +180,8 @@ int DetectEvents(float* levelCopy, TraceEvent* events, AnalysisContext& ctx, con
                                    levelling.signalEndLevel != 0 ? std::max(signalEnd, levelling.signalEndLevel) : signalEnd);
     se.endPoint += panel;
     ctx.endOfSignal = se.endPoint;
+    // The reflective search starts there too: the panel's reflection is the launch.
+    ctx.searchStart = std::max(ctx.searchStart, panel);
     if (progress) progress(100, 15);
 
     // 4.

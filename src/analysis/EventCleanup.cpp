@@ -566,7 +566,10 @@ int CleanUpEvents(TraceEvent* events, int count, const CleanupInputs& in)
     firstEnd = EndAtTailingReflection(events, count, plain, distance, ctx);
     count = TrimAfterEnd(events, count, firstEnd);
 
-    ComputeEventValues(plain, distance, events, count, ctx.wavelengthNm);
+    // A search that started at the front panel has its start event there, not on the first
+    // point recorded ahead of it.
+    ComputeEventValues(plain, distance, events, count, ctx.wavelengthNm,
+                       ctx.searchStart > 0 ? StartDistance::AsPlaced : StartDistance::Zero);
     for (int i = 0; i < count; ++i) events[i].number = i;
     return count;
 }

@@ -329,8 +329,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LaunchlessTrace, ::testing::ValuesIn(kLaunchless
                          [](const ::testing::TestParamInfo<LaunchlessCase>& info) { return std::string(info.param.name); });
 
 // Some instruments record points ahead of their front panel: the trace starts with a level
-// below the noise after the fibre end, rises at the panel and runs along the fibre from there. Those points are no fibre; the
-// signal does not end among them, and the steps along the fibre are found.
+// below the noise after the fibre end, rises at the panel and runs along the fibre from
+// there. Those points are no fibre: the signal does not end among them, the launch is the
+// panel's reflection, and the steps along the fibre are found.
 struct AheadOfPanelCase {
     const char* name;
     int panelPoint;  // 0: the first point is the panel
@@ -363,6 +364,12 @@ TEST_P(AheadOfPanel, TheFibreBeyondThePanelIsSearched)
     ASSERT_GE(count, 1);
     EXPECT_EQ(slot->events[count - 1].endFlag, kEndFlagFibreEnd);
     EXPECT_NEAR(slot->events[count - 1].pointIndex, end, 20);
+    // The panel's reflection is the launch: the start event sits on it, and it is no event
+    // of its own.
+    EXPECT_EQ(slot->events[0].type, kEventStart);
+    EXPECT_NEAR(slot->events[0].pointIndex, panel, 3);
+    EXPECT_FLOAT_EQ(slot->events[0].distanceKm, slot->distance[slot->events[0].pointIndex]);
+    EXPECT_EQ(count, 4);
 }
 
 const AheadOfPanelCase kAheadOfPanelCases[] = {
