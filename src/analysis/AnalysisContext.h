@@ -189,12 +189,14 @@ struct SubRuns {
 SubRuns CountSubRuns(const float* D, float t, int start, int end);
 // Records the open drop of `runs` (start in runs.runs[runs.count]) ending before w.
 void CloseFallingRun(StepRunList& runs, const float* D, float m1, int w, const StepRun& proto);
-// A falling run wider than one step makes (2c + L and a pulse's length more) may hold steps
-// closer than the window c. The levelled trace x (gap H..G) is differenced again with a
-// window short enough to part them; when that shows two or more drops, each becomes a run
-// of its own and the short difference replaces D over the run. Returns whether it split.
-bool SplitCloseSteps(StepRunList& runs, float* D, const float* x, int H, int G, int start, int last,
-                     const StepRun& proto);
+// A falling run wider than one step makes (2c + 2L) may hold steps closer than the window c.
+// The median-filtered levelled trace x (gap H..G) is differenced again with a window short
+// enough to part them; when that shows two or more drops, each becomes a run of its own and
+// the short difference replaces D over the run. Steps closer still are parted on the
+// unfiltered levelled trace `raw` where it levels off between two falls; each fall becomes a
+// short run at its start, D there holding its size. Returns whether it split.
+bool SplitCloseSteps(StepRunList& runs, float* D, const float* x, const float* raw, int H, int G, int start,
+                     int last, const StepRun& proto);
 int RefineSteps(const StepRunList& runs, const float* derivative, const float* distance,
                 const AnalysisContext& context, StepCandidate* out);
 

@@ -292,8 +292,8 @@ TEST(DetectSteps, DropsAndRisesInTheMiddleOfAGap)
 
 TEST(DetectSteps, StepsCloserThanTheWindowArePartedWhenTheTraceShowsTwo)
 {
-    // 1 m points: the windows are 70 points long, L is 8. Two steps closer than the window
-    // make one long drop of the difference; the trace itself shows two.
+    // 1 m points: the windows are 70 points long, L is 8. Steps closer than the window make
+    // one long drop of the difference; the trace itself shows them apart.
     struct Case {
         const char* what;
         std::vector<std::pair<int, float>> steps;
@@ -302,6 +302,9 @@ TEST(DetectSteps, StepsCloserThanTheWindowArePartedWhenTheTraceShowsTwo)
         {"two steps 60 m apart", {{1500, 0.3f}, {1560, 0.3f}}},
         {"two steps 90 m apart, the second smaller", {{1500, 0.5f}, {1590, 0.2f}}},
         {"three steps 65 m apart", {{1400, 0.4f}, {1465, 0.3f}, {1530, 0.3f}}},
+        // closer than the short difference parts: the trace levels off between the falls
+        {"two steps 30 m apart", {{1500, 0.4f}, {1530, 0.2f}}},
+        {"three steps 25 m apart", {{1500, 0.3f}, {1525, 0.3f}, {1550, 0.3f}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
