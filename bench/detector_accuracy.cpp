@@ -6,10 +6,13 @@
 // length in the fibre, two sample spacings). Reported per file, per maker and in total:
 // recall, extra events inside the fibre and after its end (per file), and the median loss
 // error of matched non-reflective events and reflectance error of matched reflective ones.
+// The detector's start event is not an extra where the instrument lists no event there (see
+// Tally::extraStart); the total with it counted is printed as well.
 //
 // With --events every instrument event is listed with its kind, the level before it, its
 // loss against the file's loss threshold, the distance to its nearest neighbour and whether
-// the detector found it; every detected event that matches none is listed too.
+// the detector found it; every detected event that matches none is listed too (STRT: the
+// start event where the instrument lists none).
 //
 //   detector_accuracy [--quiet] [--events] [FILE...]
 
@@ -39,7 +42,13 @@ using Breakdown = std::map<std::string, std::pair<int, int>>;  // trait -> found
 
 struct Tally {
     int files = 0, expected = 0, matched = 0, extraInside = 0, afterEnd = 0;
-    int extraStart = 0;  // of extraInside: the detector's start event where the instrument lists none
+    // The detector's start event where the instrument lists none there; not in extraInside.
+    // The start event is where the event list begins, the level the cumulative losses are
+    // taken from, not something found on the fibre: instruments that list no launch event
+    // (their list starts at the first event beyond the launch, or at a launch cable's end)
+    // differ from the detector in the list's form, not in what they found. It is counted
+    // apart, and the figure with it is printed too.
+    int extraStart = 0;
     std::vector<double> lossErrors, reflectanceErrors;
     Breakdown traits;
     void add(const Tally& t) {
@@ -195,14 +204,16 @@ Tally compare(const TraceSlot& instrument, const TraceSlot& found) {
         if (listEvents) {
             const TraceEvent& f = found.events[j];
             std::printf("    %s %-4s %9.4f km  before %6.1f dB  loss %6.3f  refl %6.1f\n",
-                        f.distanceKm <= endKm + tolerance ? "XTRA" : "AFTR",
+                        j == 0 && f.type == fv::kEventStart ? "STRT"
+                        : f.distanceKm <= endKm + tolerance ? "XTRA"
+                                                            : "AFTR",
                         isEnd(f) ? "end" : f.type == fv::kEventNonReflective ? "step" : "refl", double(f.distanceKm),
                         double(levelBefore(found, pointAt(found, f.distanceKm))), double(f.loss),
                         double(f.reflectance));
         }
         if (found.events[j].distanceKm <= endKm + tolerance) {
-            ++t.extraInside;
-            if (j == 0) ++t.extraStart;
+            if (j == 0 && found.events[0].type == fv::kEventStart) ++t.extraStart;
+            else ++t.extraInside;
         }
         else ++t.afterEnd;
     }
@@ -290,8 +301,11 @@ int main(int argc, char** argv) {
     for (const auto& [maker, t] : makers) printRow(maker, t);
     std::printf("\n");
     printRow("total", total);
-    std::printf("of the extra events inside the fibre, the start event where the instrument lists none: %.2f /file\n",
-                total.files ? double(total.extraStart) / total.files : 0.0);
+    const double fileCount = total.files ? double(total.files) : 1.0;
+    std::printf("not counted as extra: the start event where the instrument lists none, %.2f /file (it begins the\n"
+                "list and carries the launch level, it is not found on the fibre); counting it, the extra events\n"
+                "inside the fibre are %.2f /file\n",
+                total.extraStart / fileCount, (total.extraInside + total.extraStart) / fileCount);
     std::printf("\ninstrument events found, by trait (real files)\n");
     for (const auto& [trait, v] : total.traits)
         std::printf("  %-48s %4d of %4d  %5.2f\n", trait.c_str(), v.first, v.second,

@@ -36,6 +36,10 @@ struct AnalysisContext {
     // loss and the faintest reflectance (negative, dB) the instrument reports as an event.
     float lossThresholdDb = 0;
     float reflThresholdDb = 0;
+    // The point of the instrument's front panel where the trace holds points recorded ahead
+    // of it (0 where the first point is the panel or lies beyond it). Those points are no
+    // fibre: whatever level they hold, the signal cannot end among them.
+    int32_t frontPanelPoint = 0;
     // out: the levelling of the run (TraceLevels.h). `levelShift` was added to the working
     // copies of the trace; `noiseShift` moves the noise levels of the rules that tell noise
     // from fibre (NoiseLower/NoiseUpper), where the run found the trace's noise elsewhere.
@@ -101,6 +105,7 @@ struct StepCandidate {
     float extremeValue = 0;
     int32_t window = 0;
     int32_t gap = 0;
+    float threshold = 0;  // of the run it came from
 };
 
 // Receives (total, done); may be empty.
@@ -184,6 +189,14 @@ struct SubRuns {
 SubRuns CountSubRuns(const float* D, float t, int start, int end);
 // Records the open drop of `runs` (start in runs.runs[runs.count]) ending before w.
 void CloseFallingRun(StepRunList& runs, const float* D, float m1, int w, const StepRun& proto);
+// A falling run wider than one step makes (2c + 2L) may hold steps closer than the window c.
+// The median-filtered levelled trace x (gap H..G) is differenced again with a window short
+// enough to part them; when that shows two or more drops, each becomes a run of its own and
+// the short difference replaces D over the run. Steps closer still are parted on the
+// unfiltered levelled trace `raw` where it levels off between two falls; each fall becomes a
+// short run at its start, D there holding its size. Returns whether it split.
+bool SplitCloseSteps(StepRunList& runs, float* D, const float* x, const float* raw, int H, int G, int start,
+                     int last, const StepRun& proto);
 int RefineSteps(const StepRunList& runs, const float* derivative, const float* distance,
                 const AnalysisContext& context, StepCandidate* out);
 

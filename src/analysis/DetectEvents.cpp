@@ -119,6 +119,7 @@ int AssembleEvents(const float* distance, int pointCount, const ReflectiveCandid
             e.runPeak = st.extremeValue;
             e.runGap = st.gap;
             e.runWindow = st.window;
+            e.runThreshold = st.threshold;
             e.markers[1] = st.position;
             e.markers[2] = st.end;
         }
@@ -172,9 +173,15 @@ int DetectEvents(float* levelCopy, TraceEvent* events, AnalysisContext& ctx, con
 
     // 3.
     const float signalEnd = NoiseLower(ctx) + 0.2f;
-    const SignalEnd se = FindEndOfSignal(levelCopy, distance, n,
-                                         levelling.signalEndLevel != 0 ? std::max(signalEnd, levelling.signalEndLevel) : signalEnd);
+    // The search starts at the front panel: points recorded ahead of it lie in the noise
+    // without the fibre having ended.
+    const int panel = std::clamp(ctx.frontPanelPoint, 0, n - 2);
+    SignalEnd se = FindEndOfSignal(levelCopy + panel, distance + panel, n - panel,
+                                   levelling.signalEndLevel != 0 ? std::max(signalEnd, levelling.signalEndLevel) : signalEnd);
+    se.endPoint += panel;
     ctx.endOfSignal = se.endPoint;
+    // The reflective search starts there too: the panel's reflection is the launch.
+    ctx.searchStart = std::max(ctx.searchStart, panel);
     if (progress) progress(100, 15);
 
     // 4.

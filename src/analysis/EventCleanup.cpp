@@ -113,8 +113,12 @@ void AssignEventMarkers(TraceEvent* events, int count, int n, const float* level
 
 int DropWeakSteps(TraceEvent* events, int count)
 {
+    // The extreme of the difference over a run is deepened by the noise, by about the
+    // threshold the run had to pass; what the loss is held against is the rest of it.
     return compact(events, count, [](TraceEvent* e, int i, int) {
-        return !(isStep(e[i]) && !isEnd(e[i]) && std::fabs(e[i].loss) < 0.75f * std::fabs(e[i].runPeak));
+        const TraceEvent& ev = e[i];
+        const float peak = std::max(std::fabs(ev.runPeak) - std::fabs(ev.runThreshold), 0.0f);
+        return !(isStep(ev) && !isEnd(ev) && std::fabs(ev.loss) < 0.75f * peak);
     });
 }
 
@@ -562,7 +566,10 @@ int CleanUpEvents(TraceEvent* events, int count, const CleanupInputs& in)
     firstEnd = EndAtTailingReflection(events, count, plain, distance, ctx);
     count = TrimAfterEnd(events, count, firstEnd);
 
-    ComputeEventValues(plain, distance, events, count, ctx.wavelengthNm);
+    // A search that started at the front panel has its start event there, not on the first
+    // point recorded ahead of it.
+    ComputeEventValues(plain, distance, events, count, ctx.wavelengthNm,
+                       ctx.searchStart > 0 ? StartDistance::AsPlaced : StartDistance::Zero);
     for (int i = 0; i < count; ++i) events[i].number = i;
     return count;
 }

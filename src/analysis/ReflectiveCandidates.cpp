@@ -282,9 +282,14 @@ int FindReflectiveCandidates(float* levelCopy, float* plainCopy, float* slopeWor
 
     // 13. The launch entry. A trace with no rise at all (an instrument that writes the trace
     // from the end of its launch dead zone on) still gets one: the step search runs from it.
-    if (count == 0 || cand[0].start != ctx.searchStart) {
+    // A search that starts at the front panel (points recorded ahead of it are no fibre)
+    // takes a rise within a pulse of the panel as the launch; the entry otherwise sits on
+    // the panel.
+    const int launch = std::clamp(ctx.searchStart, 0, n - 1);
+    const int launchReach = launch > 0 ? std::max(S, 1) : 0;
+    if (count == 0 || cand[0].start < launch || cand[0].start > launch + launchReach) {
         std::copy_backward(cand, cand + count, cand + count + 1);
-        cand[0] = {0, 0, 0};
+        cand[0] = {launch, launch, launch};
         ++count;
     }
 

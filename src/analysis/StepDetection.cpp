@@ -265,6 +265,147 @@ void CloseFallingRun(StepRunList& runs, const float* D, float m1, int w, const S
 
 namespace {
 
+// A fall of the levelled trace: where its step begins and how far the trace falls over it.
+struct StepFall {
+    int onset;
+    float drop;
+};
+
+// The falls of the levelled trace `raw` over from..to (gap H..G) that drop by more than
+// `least`: steps closer than any difference window parts. h = L/2 points either side of
+// each point tell how far the trace falls there (the unfiltered trace: the running median
+// smooths the short level stretch between two close steps away). Where it falls by more
+// than four deviations of that measure around the run (median and scaled median deviation,
+// which the few steps hardly move), a step is falling; a falling stretch is parted where its
+// rate sinks below half of the rates on both sides, the trace levelling off between two
+// steps. A step begins h points after its fall's rate first reaches half its peak.
+std::vector<StepFall> FallsOfTheTrace(const float* raw, int H, int G, int from, int to, int c, int L, float least)
+{
+    std::vector<StepFall> falls;
+    const int h = std::max(L / 2, 1);
+    const int lo = std::max(from - c, H + h), hi = std::min(to + c, G - h);
+    if (hi - lo < 8 * h)
+        return falls;
+    std::vector<float> fall(static_cast<size_t>(hi - lo + 1));
+    for (int i = lo; i <= hi; ++i) fall[static_cast<size_t>(i - lo)] = raw[i - h] - raw[i + h];
+    std::vector<float> spread(fall);
+    const auto middle = spread.begin() + static_cast<long>(spread.size() / 2);
+    std::nth_element(spread.begin(), middle, spread.end());
+    const float median = *middle;
+    for (float& v : spread) v = std::fabs(v - median);
+    std::nth_element(spread.begin(), middle, spread.end());
+    const float falling = median + 4 * 1.4826f * *middle;
+    auto rate = [&](int i) { return i >= lo && i <= hi ? fall[static_cast<size_t>(i - lo)] : 0.0f; };
+
+    auto keep = [&](int a, int b) {
+        const float drop = raw[std::max(a - h, H)] - raw[std::min(b + h, G)];
+        if (!(drop > least))
+            return;
+        float top = 0;
+        for (int j = a; j <= b; ++j) top = std::max(top, rate(j));
+        int j = a;
+        while (j < b && rate(j) < 0.5f * top) ++j;
+        falls.push_back({std::min(j + h, b), drop});
+    };
+    for (int i = from; i <= to; ++i) {
+        if (!(rate(i) > falling))
+            continue;
+        int b = i;
+        while (b + 1 <= to && rate(b + 1) > falling) ++b;
+        // the highest rate from each point to the stretch's end
+        std::vector<float> ahead(static_cast<size_t>(b - i + 2), 0.0f);
+        for (int j = b; j >= i; --j) ahead[static_cast<size_t>(j - i)] = std::max(ahead[static_cast<size_t>(j - i + 1)], rate(j));
+        int a = i, peak = i;
+        for (int j = i; j <= b; ++j) {
+            if (rate(j) > rate(peak)) peak = j;
+            const float after = ahead[static_cast<size_t>(j - i + 1)];
+            if (j > peak && rate(j) < 0.5f * rate(peak) && rate(j) < 0.5f * after && rate(j) <= rate(j - 1) &&
+                rate(j) <= rate(j + 1)) {
+                keep(a, j);
+                a = j + 1;
+                peak = a;
+            }
+        }
+        keep(a, b);
+        i = b;
+    }
+    return falls;
+}
+
+}  // namespace
+
+bool SplitCloseSteps(StepRunList& runs, float* D, const float* x, const float* raw, int H, int G, int start, int last,
+                     const StepRun& proto)
+{
+    const int c = proto.window, L = proto.gap;
+    if (c < 8 || last - start < 2 * c + 2 * L || G - H < 4 * c)
+        return false;
+    // A quarter of the window, never shorter than the pulse: steps a window apart part
+    // cleanly. Its mean is noisier by the root of the ratio, and so is its threshold.
+    const int cs = std::max({c / 4, L, 2});
+    const float t = proto.threshold * std::sqrt(static_cast<float>(c) / static_cast<float>(cs));
+    auto at = [&](int j) { return x[std::clamp(j, H, G)]; };
+    const int from = std::max(start, H), to = std::min(last, G);
+    std::vector<float> d(static_cast<size_t>(to - from + 1));
+    double before = 0, after = 0;
+    for (int j = from - cs + 1; j <= from; ++j) before += at(j);
+    for (int j = from + L + 1; j <= from + L + cs; ++j) after += at(j);
+    for (int i = from; i <= to; ++i) {
+        if (i > from) {
+            before += at(i) - at(i - cs);
+            after += at(i + L + cs) - at(i + L);
+        }
+        d[static_cast<size_t>(i - from)] = static_cast<float>((after - before) / cs);
+    }
+    // The drops of the short difference: below -t, their deepest point below -2t.
+    struct Drop { int a, b; float deepest; };
+    std::vector<Drop> drops;
+    bool open = false;
+    Drop cur{};
+    for (int i = from; i <= to + 1; ++i) {
+        const float v = i <= to ? d[static_cast<size_t>(i - from)] : 0.0f;
+        if (!open && v < -t) {
+            open = true;
+            cur = {i, i, v};
+        } else if (open && v < -t) {
+            cur.b = i;
+            cur.deepest = std::min(cur.deepest, v);
+        } else if (open) {
+            open = false;
+            if (cur.deepest < -2 * t) drops.push_back(cur);
+        }
+    }
+    if (drops.size() < 2) {
+        const std::vector<StepFall> falls = FallsOfTheTrace(raw, H, G, from, to, c, L, 2 * t);
+        if (falls.size() < 2 || runs.count + static_cast<int>(falls.size()) > kMaxStepRuns)
+            return false;
+        for (const StepFall& f : falls) {
+            // The difference over the run: the fall's size around where it begins.
+            const int a = std::max(f.onset - 1, from), b = std::min(f.onset + 1, to);
+            for (int k = a; k <= b; ++k) D[k] = -f.drop;
+            StepRun run = proto;
+            run.start = a;
+            run.end = b;
+            run.extremeValue = -f.drop;
+            runs.runs[runs.count++] = run;
+        }
+        return true;
+    }
+    if (drops.size() < 2 || runs.count + static_cast<int>(drops.size()) > kMaxStepRuns)
+        return false;
+    std::copy(d.begin(), d.end(), D + from);
+    for (const Drop& dr : drops) {
+        StepRun run = proto;
+        run.start = dr.a;
+        run.end = dr.b;
+        run.extremeValue = dr.deepest;
+        runs.runs[runs.count++] = run;
+    }
+    return true;
+}
+
+namespace {
+
 // The drop check right after a reflective event: q and p as the settle phase finds them,
 // and the line through the levelled trace between them.
 struct TailFit {
@@ -408,7 +549,8 @@ void DetectSteps(const float* detrendedCopy, const AnalysisContext& ctx, StepRun
                 int p = cur.start;
                 const float m1 = minOver(D, cur.start, std::max(w - 1, cur.start), &p);
                 runs.state = 0;
-                if (G - p >= c || m1 <= -0.7f) CloseFallingRun(runs, D, m1, w, proto);
+                if ((G - p >= c || m1 <= -0.7f) && !SplitCloseSteps(runs, D, detrended, detrendedCopy, H, G, cur.start, w - 1, proto))
+                    CloseFallingRun(runs, D, m1, w, proto);
             } else {
                 if (D[w] > T) continue;
                 const float M = maxOver(D, cur.start, std::max(w - 1, cur.start));
@@ -509,6 +651,7 @@ int RefineSteps(const StepRunList& runs, const float* D, const float* distance, 
         s.extremeValue = extreme;
         s.window = run.window;
         s.gap = L;
+        s.threshold = run.threshold;
     }
     return count;
 }

@@ -29,6 +29,8 @@ AnalysisContext analysisContextFor(const TraceSlot& slot, const float* distance)
     c.moduleFlag = slot.moduleFlag;
     c.lossThresholdDb = usableLossThreshold(p.lossThresholdDb);
     c.reflThresholdDb = usableReflectanceThreshold(p.reflThresholdDb);
+    // Times count from the origin, the user offset beyond the panel.
+    if (slot.originTime - slot.gen.userOffset > 0) c.frontPanelPoint = pointOfTime(slot, -int64_t(slot.gen.userOffset));
     return c;
 }
 

@@ -68,6 +68,7 @@ struct TraceEvent {
     float runPeak = 0;
     int32_t reserved = 0;
     int32_t runGap = 0, runWindow = 0;
+    float runThreshold = 0;      // the step search's threshold where it found the step, dB
     StoredEventFields stored;
 };
 // The propagation time files write for "no value".

@@ -145,14 +145,24 @@ void deriveParams(TraceSlot& slot) {
     p.noiseFloorDb = -float(f.noiseFloor) / 1000.0f;
 }
 
+// Where the front panel lies from the first point, in the file's time unit. The acquisition
+// offset says where the first point lies from the panel (negative before it); instruments
+// that leave it 0 and record points ahead of the panel give the panel's place in the front
+// panel offset instead (and write more points than the pulse's point count says). Where a
+// file fills both they tell the same place, and the acquisition offset is taken.
+int64_t frontPanelFromFirst(const FxdParams& f) {
+    if (f.acqOffset != 0 || f.frontPanelOffset <= 0) return -int64_t(f.acqOffset);
+    return int64_t(f.frontPanelOffset);
+}
+
 // Events, their markers and the stored markers on the trace. Times in the file count from
 // its origin: the user offset (the end of a launch cable, say) from the front panel, while
-// the first point lies at the acquisition offset from it. So a time t lies t + UO - AO from
-// the first point; the graph's axis starts at the first point and the distances users read
-// are taken back to the origin (see document/TraceOrigin.h).
+// the panel lies where frontPanelFromFirst says from the first point. So a time t lies
+// t + UO + panel from the first point; the graph's axis starts at the first point and the
+// distances users read are taken back to the origin (see document/TraceOrigin.h).
 void placeOnTrace(TraceSlot& slot, double C) {
     const int n = slot.pointCount;
-    slot.originTime = int64_t(slot.gen.userOffset) - int64_t(slot.fxd.acqOffset);
+    slot.originTime = int64_t(slot.gen.userOffset) + frontPanelFromFirst(slot.fxd);
     slot.originKm = double(slot.originTime) * C;
     for (int i = 0; i < slot.eventCount; ++i) {
         TraceEvent& e = slot.events[i];

@@ -3,6 +3,7 @@
 
 #include "analysis/AnalysisContext.h"
 #include "document/ScanCommand.h"
+#include "sorfile/bellcorefile.h"
 #include "synth/SynthCases.h"
 #include "synth/TraceSynth.h"
 
@@ -326,3 +327,55 @@ const LaunchlessCase kLaunchlessCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LaunchlessTrace, ::testing::ValuesIn(kLaunchlessCases),
                          [](const ::testing::TestParamInfo<LaunchlessCase>& info) { return std::string(info.param.name); });
+
+// Some instruments record points ahead of their front panel: the trace starts with a level
+// below the noise after the fibre end, rises at the panel and runs along the fibre from
+// there. Those points are no fibre: the signal does not end among them, the launch is the
+// panel's reflection, and the steps along the fibre are found.
+struct AheadOfPanelCase {
+    const char* name;
+    int panelPoint;  // 0: the first point is the panel
+};
+
+class AheadOfPanel : public ::testing::TestWithParam<AheadOfPanelCase> {};
+
+TEST_P(AheadOfPanel, TheFibreBeyondThePanelIsSearched)
+{
+    const int panel = GetParam().panelPoint;
+    const int stepA = panel + 800, stepB = panel + 1600, end = panel + 2400;
+    auto slot = NewSlot();
+    Fill(*slot, {6000, 489600, 0.005f, 1000, [&](int i, float km) {
+                     if (i < panel) return -60.0f;  // what the instrument fills in ahead of the panel
+                     const float noise = -45 + Wobble(i, 3);
+                     const float along = km - static_cast<float>(panel) * 0.005f;
+                     const float launch = i < panel + 30 ? 6.0f : 0.0f;
+                     const float fibre = -15 - 0.2f * along + launch - Ramp(i, stepA, 0.5f) - Ramp(i, stepB, 0.8f) +
+                                         Wobble(i, 0.01f);
+                     return std::max(fibre - Ramp(i, end, 40), noise);
+                 }});
+    slot->originTime = timeOfPoint(*slot, panel);  // the events' times count from the panel
+    const int count = scanSlot(*slot);
+    ExpectSound(*slot, count);
+    for (int step : {stepA, stepB, end}) {
+        bool found = false;
+        for (int i = 0; i < count && !found; ++i) found = std::abs(slot->events[i].pointIndex - step) <= 20;
+        EXPECT_TRUE(found) << "event at point " << step;
+    }
+    ASSERT_GE(count, 1);
+    EXPECT_EQ(slot->events[count - 1].endFlag, kEndFlagFibreEnd);
+    EXPECT_NEAR(slot->events[count - 1].pointIndex, end, 20);
+    // The panel's reflection is the launch: the start event sits on it, and it is no event
+    // of its own.
+    EXPECT_EQ(slot->events[0].type, kEventStart);
+    EXPECT_NEAR(slot->events[0].pointIndex, panel, 3);
+    EXPECT_FLOAT_EQ(slot->events[0].distanceKm, slot->distance[slot->events[0].pointIndex]);
+    EXPECT_EQ(count, 4);
+}
+
+const AheadOfPanelCase kAheadOfPanelCases[] = {
+    {"panel_on_the_first_point", 0},
+    {"panel_300_points_in", 300},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, AheadOfPanel, ::testing::ValuesIn(kAheadOfPanelCases),
+                         [](const ::testing::TestParamInfo<AheadOfPanelCase>& info) { return std::string(info.param.name); });

@@ -115,6 +115,31 @@ TEST(DropSmallSteps, ByLossLevelAndRange)
     }
 }
 
+TEST(DropSteps, AStepIsWeakAgainstThePartOfItsDifferenceAboveTheRunsThreshold)
+{
+    // The extreme of the difference over a run is deepened by the noise, by about the
+    // threshold the run passed; the measured loss is held against the rest.
+    struct Case {
+        const char* what;
+        float loss, runPeak, runThreshold;
+        bool kept;
+    } cases[] = {
+        {"a loss three quarters of the peak, no threshold recorded", 0.075f, -0.1f, 0.0f, true},
+        {"a loss under three quarters of the peak, no threshold recorded", 0.07f, -0.1f, 0.0f, false},
+        {"a small splice whose difference the noise deepened", 0.069f, -0.094f, 0.03f, true},
+        {"a loss far below the difference above the threshold", 0.03f, -0.1f, 0.03f, false},
+        {"a gain against a rise above the threshold", -0.05f, 0.076f, 0.03f, true},
+        {"a difference no deeper than the threshold", 0.001f, -0.03f, 0.03f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TraceEvent ev[2] = {Event(kEventStart, 0, 5), Event(kEventNonReflective, 100, 110, c.loss)};
+        ev[1].runPeak = c.runPeak;
+        ev[1].runThreshold = c.runThreshold;
+        EXPECT_EQ(DropWeakSteps(ev, 2), c.kept ? 2 : 1);
+    }
+}
+
 TEST(DropSteps, WeakSuppressedAndInconsistent)
 {
     TraceEvent ev[8] = {Event(kEventStart, 0, 5),

@@ -290,6 +290,38 @@ TEST(DetectSteps, DropsAndRisesInTheMiddleOfAGap)
     }
 }
 
+TEST(DetectSteps, StepsCloserThanTheWindowArePartedWhenTheTraceShowsTwo)
+{
+    // 1 m points: the windows are 70 points long, L is 8. Steps closer than the window make
+    // one long drop of the difference; the trace itself shows them apart.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, float>> steps;
+    } cases[] = {
+        {"one step", {{1500, 0.3f}}},
+        {"two steps 60 m apart", {{1500, 0.3f}, {1560, 0.3f}}},
+        {"two steps 90 m apart, the second smaller", {{1500, 0.5f}, {1590, 0.2f}}},
+        {"three steps 65 m apart", {{1400, 0.4f}, {1465, 0.3f}, {1530, 0.3f}}},
+        // closer than the short difference parts: the trace levels off between the falls
+        {"two steps 30 m apart", {{1500, 0.4f}, {1530, 0.2f}}},
+        {"three steps 25 m apart", {{1500, 0.3f}, {1525, 0.3f}, {1550, 0.3f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Gap g(3000, 0.001f, c.steps);
+        const AnalysisContext ctx = Context('+', 100, g.t.n(), g.t.D());
+        g.run(ctx, 8, 0, 2999);
+        ASSERT_EQ(g.runs->count, static_cast<int>(c.steps.size()));
+        StepCandidate cand[kStepRunRoom];
+        ASSERT_EQ(RefineSteps(*g.runs, g.derivative.data(), g.t.D(), ctx, cand), g.runs->count);
+        for (size_t k = 0; k < c.steps.size(); ++k) {
+            EXPECT_NEAR(cand[k].position, c.steps[k].first, 4) << k;
+            // the short difference measures the step itself
+            EXPECT_NEAR(cand[k].extremeValue, -c.steps[k].second, 0.05f) << k;
+        }
+    }
+}
+
 TEST(DetectSteps, ASmallRiseNearBothEndsIsDropped)
 {
     // A rise of 0.08 close to the gap start (within 2(c + L)) and to its end (within c).

@@ -98,23 +98,28 @@ TEST(KeepingTheFile, LevelsFollowTheFilesScaleFactorAndAChangedTraceIsWrittenWit
 TEST(KeepingTheFile, EventsSitOnTheirPointsWithBothOffsetsAndReadFromTheOrigin) {
     struct Case {
         const char* what;
-        int32_t acqOffset, userOffset;
-    } cases[] = {{"no offsets", 0, 0},
-                 {"first point before the front panel", -2000, 0},
-                 {"a launch cable", 0, 3000},
-                 {"both", 1500, 500}};
+        int32_t acqOffset, userOffset, frontPanelOffset;
+        int32_t frontPanelFromFirst;  // where the front panel lies from the first point
+    } cases[] = {{"no offsets", 0, 0, 0, 0},
+                 {"first point before the front panel", -2000, 0, 0, 2000},
+                 {"a launch cable", 0, 3000, 0, 0},
+                 {"both", 1500, 500, 0, -1500},
+                 {"first point before the front panel by the panel offset alone", 0, 0, 2000, 2000},
+                 {"the panel offset with a launch cable", 0, 1000, 2000, 2000},
+                 {"both offsets telling the same place", -2000, 0, 2000, 2000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SorFile f = fileWithEvents({event(0, "1F9999"), event(5000, "1F9999", 500, 0, -40000)});
         FxdSpec fxd;
         fxd.acqOffset = c.acqOffset;
+        fxd.frontPanelOffset = c.frontPanelOffset;
         f.blocks[2] = fxdBlock(fxd);
         f.blocks[0] = genBlock("C1", 1550, c.userOffset);
         const std::vector<uint8_t> file = f.build();
         auto s = decoded(file);
         const TraceEvent& e = s->events[1];
         // The builder's spacing is 10 time units a point.
-        EXPECT_EQ(e.pointIndex, (5000 + c.userOffset - c.acqOffset) / 10);
+        EXPECT_EQ(e.pointIndex, (5000 + c.userOffset + c.frontPanelFromFirst) / 10);
         EXPECT_NEAR(e.distanceKm, s->distance[e.pointIndex], 1e-6);
         EXPECT_NEAR(distanceFromOrigin(*s, e.distanceKm), 5000 * kKmPerTimeUnit, 1e-6);
         EXPECT_NEAR(distanceFromOrigin(*s, s->events[0].distanceKm), 0, 1e-6);

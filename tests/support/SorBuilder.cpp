@@ -36,7 +36,7 @@ SorBlockSpec fxdBlock(const FxdSpec& f) {
     for (int i = 0; i < f.pulseCount; ++i) b.i32(f.dataSpacing);
     for (int i = 0; i < f.pulseCount; ++i) b.i32(1000);
     b.i32(f.groupIndex).i16(f.backscatter).i32(1024).u16(f.averagingTime).i32(f.acqRange).i32(f.acqRangeDistance);
-    b.i32(0).u16(f.noiseFloor).i16(0).u16(0).u16(f.lossThreshold).u16(f.reflThreshold).u16(f.endThreshold);
+    b.i32(f.frontPanelOffset).u16(f.noiseFloor).i16(0).u16(0).u16(f.lossThreshold).u16(f.reflThreshold).u16(f.endThreshold);
     b.chars("ST").i32(0).i32(0).i32(0).i32(0);
     return {"FxdParams", b};
 }

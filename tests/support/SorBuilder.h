@@ -64,6 +64,7 @@ struct FxdSpec {
     int32_t acqOffset = 0;
     int32_t acqRange = 0;          // in the time unit of the events; 0 as many files leave it
     int32_t acqRangeDistance = 200000;
+    int32_t frontPanelOffset = 0;
     uint16_t noiseFloor = 50000, lossThreshold = 50, reflThreshold = 65000, endThreshold = 3000;
 };
 struct EventSpec {
