@@ -2,8 +2,10 @@
 // Where distances are measured from. The graph's axis, the `distance` array and the view
 // window run from a trace's first point; the distances a user reads (markers, events, the
 // pointer, the scale's labels) are measured from the trace's origin, the zero the instrument
-// uses: the user offset (typically the end of a launch cable) less the acquisition offset
-// (where the first point lies from the front panel). `originKm` is that origin on the axis.
+// uses: the user offset (typically the end of a launch cable) from the front panel, which
+// lies where the acquisition offset (or, where an instrument leaves that 0, the front panel
+// offset) puts it from the first point (see placeOnTrace). `originKm` is that origin on the
+// axis.
 
 #include "document/TraceRecords.h"
 

@@ -203,7 +203,7 @@ struct TraceSlot {
     int32_t printMarkerA = 0, printMarkerB = 0, printActiveMarker = 0;
     double totalLengthKm = 0;
     double spacingKm = 0;
-    int64_t originTime = 0;      // the file's origin from the first point (user less acquisition offset), file time unit
+    int64_t originTime = 0;      // the file's origin from the first point (user offset plus the panel's place), file time unit
     double originKm = 0;         // the same on the axis, km from the first point
     GenParams gen;
     FxdParams fxd;
