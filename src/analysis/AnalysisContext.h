@@ -222,6 +222,20 @@ int MarkFibreEnd(TraceEvent* events, int count, const float* level, const float*
                  const AnalysisContext& context, float slopeK);
 int DropSmallSteps(TraceEvent* events, int count, const float* level, const AnalysisContext& context);
 int DropInconsistentSteps(TraceEvent* events, int count, const AnalysisContext& context);
+// A step is a level offset the trace shows beyond what its fibre shows on its own. On each
+// side of a step, the stretch its loss was fitted over is split in two at points through
+// its middle half, a line is fitted to each part and their offset at the split taken; the
+// root mean square of these offsets is how far two fitted lines stand apart on that stretch
+// where no event lies (a wobble of the trace, the noise left after averaging). A step whose
+// loss is not kWobbleMultiple times the larger of the two sides' spreads is no event. A side
+// shorter than kWobbleMinPoints tells nothing and is left out; a step with neither side long
+// enough is kept.
+inline constexpr float kWobbleMultiple = 2.5f;
+inline constexpr int kWobbleMinPoints = 20;
+// The spread of the offsets between two lines fitted to first..last split at its middle
+// half; 0 when the stretch is shorter than kWobbleMinPoints.
+float SplitOffsetSpread(const float* level, const float* distance, int first, int last);
+int DropStepsWithinWobble(TraceEvent* events, int count, const float* level, const AnalysisContext& context);
 // Reflections fainter than the trace's own reflectance threshold are no events of it.
 int DropFaintReflections(TraceEvent* events, int count, const AnalysisContext& context);
 void PlaceGainSteps(TraceEvent* events, int count, const float* level, const float* distance, float slopeK,

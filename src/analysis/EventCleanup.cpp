@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "analysis/AnalysisContext.h"
 #include "analysis/DetectorMath.h"
@@ -266,6 +267,59 @@ int DropSmallSteps(TraceEvent* events, int count, const float* level, const Anal
         if (std::fabs(ev.loss) < smallest) return false;
         if (!keepNearNoise && lv[ev.pointIndex] < U + 5 && std::fabs(ev.loss) < 1.2f) return false;
         return true;
+    });
+}
+
+float SplitOffsetSpread(const float* level, const float* distance, int first, int last)
+{
+    const int n = last - first + 1;
+    if (n < kWobbleMinPoints)
+        return 0;
+    // Running sums from the stretch's first point (distances taken from there, for
+    // precision), so that each split costs two fits of constant time.
+    std::vector<double> sx(static_cast<size_t>(n) + 1), sy(sx.size()), sxx(sx.size()), sxy(sx.size());
+    const double x0 = distance[first];
+    for (int i = 0; i < n; ++i) {
+        const double x = distance[first + i] - x0, y = level[first + i];
+        const size_t k = static_cast<size_t>(i);
+        sx[k + 1] = sx[k] + x;
+        sy[k + 1] = sy[k] + y;
+        sxx[k + 1] = sxx[k] + x * x;
+        sxy[k + 1] = sxy[k] + x * y;
+    }
+    // The fitted line over points a..b-1 (from the stretch's start) at x.
+    auto lineAt = [&](int a, int b, double x) {
+        const size_t ua = static_cast<size_t>(a), ub = static_cast<size_t>(b);
+        const double m = b - a, Sx = sx[ub] - sx[ua], Sy = sy[ub] - sy[ua];
+        const double Sxx = sxx[ub] - sxx[ua], Sxy = sxy[ub] - sxy[ua];
+        const double d = m * Sxx - Sx * Sx;
+        if (!(d > 0)) return Sy / m;
+        const double k = (m * Sxy - Sx * Sy) / d;
+        return (Sy - k * Sx) / m + k * x;
+    };
+    const int stride = std::max(1, n / 40);
+    double sum = 0;
+    int splits = 0;
+    for (int s = n / 4; s < n - n / 4; s += stride) {
+        const double x = (distance[first + s - 1] + distance[first + s]) / 2 - x0;
+        const double offset = lineAt(0, s, x) - lineAt(s, n, x);
+        sum += offset * offset;
+        ++splits;
+    }
+    return splits > 0 ? static_cast<float>(std::sqrt(sum / splits)) : 0.0f;
+}
+
+int DropStepsWithinWobble(TraceEvent* events, int count, const float* level, const AnalysisContext& ctx)
+{
+    const int n = ctx.pointCount;
+    return compact(events, count, [&](TraceEvent* e, int i, int) {
+        const TraceEvent& ev = e[i];
+        if (i == 0 || !isStep(ev) || isEnd(ev)) return true;
+        const int m0 = clampIndex(ev.markers[0], n), m1 = clampIndex(ev.markers[1], n);
+        const int m2 = clampIndex(ev.markers[2], n), m3 = clampIndex(ev.markers[3], n);
+        const float spread = std::max(SplitOffsetSpread(level, ctx.distance, m0, m1),
+                                      SplitOffsetSpread(level, ctx.distance, m2, m3));
+        return !(std::fabs(ev.loss) < kWobbleMultiple * spread);
     });
 }
 
@@ -545,6 +599,7 @@ int CleanUpEvents(TraceEvent* events, int count, const CleanupInputs& in)
 
     count = MarkFibreEnd(events, count, plain, distance, ctx, K);
     count = DropSmallSteps(events, count, plain, ctx);
+    count = DropStepsWithinWobble(events, count, plain, ctx);
     count = DropFaintReflections(events, count, ctx);
     count = DropInconsistentSteps(events, count, ctx);
     PlaceGainSteps(events, count, plain, distance, K, n);

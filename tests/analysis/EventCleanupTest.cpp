@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -407,3 +409,70 @@ INSTANTIATE_TEST_SUITE_P(Cases, EndAtTailingReflectionCases,
                                            TailCase{"tail_smaller_than_the_end_threshold", 3, 20, kEventNonReflective, 2},
                                            TailCase{"end_already_on_a_reflection", 10, 3, kEventReflective, 2}),
                          [](const ::testing::TestParamInfo<TailCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A step's neighbourhood: 1200 points of fibre 1 m apart, a wobble of `wobble` dB (peak)
+// over 150 m on both sides, and the step's fit stretches of 400 points before and after it.
+struct WobbleCase {
+    const char* what;
+    float loss;       // the step's measured loss
+    float wobble;     // peak of the trace's wobble
+    int sidePoints;   // length of each fit stretch
+    bool endEvent;
+    bool kept;
+};
+
+void PrintTo(const WobbleCase& c, std::ostream* os) { *os << c.what; }
+
+class DropStepsWithinWobbleTest : public ::testing::TestWithParam<WobbleCase> {};
+
+}  // namespace
+
+TEST_P(DropStepsWithinWobbleTest, AStepMustStandOutOfTheOffsetsItsFibreShows)
+{
+    const WobbleCase& c = GetParam();
+    auto t = Fibre(1200, 0.001f, -20, -0.2f);
+    constexpr int kStep = 600;
+    for (int i = 0; i < t.n(); ++i) {
+        const float d = t.distance[static_cast<size_t>(i)];
+        t.level[static_cast<size_t>(i)] += c.wobble * std::sin(2 * 3.14159265f * d / 0.15f);
+        if (i >= kStep) t.level[static_cast<size_t>(i)] -= c.loss;
+    }
+    AnalysisContext ctx = Context(t);
+    TraceEvent ev[3] = {Event(kEventStart, 0, 5), Event(kEventNonReflective, kStep, kStep, c.loss)};
+    ev[1].markers[0] = kStep - c.sidePoints;
+    ev[1].markers[1] = kStep - 1;
+    ev[1].markers[2] = kStep;
+    ev[1].markers[3] = kStep + c.sidePoints - 1;
+    if (c.endEvent) ev[1].endFlag = kEndFlagFibreEnd;
+    EXPECT_EQ(DropStepsWithinWobble(ev, 2, t.L(), ctx), c.kept ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DropStepsWithinWobbleTest,
+    ::testing::Values(WobbleCase{"a small splice on a smooth fibre", 0.03f, 0.0f, 400, false, true},
+                      WobbleCase{"a splice far above the wobble", 0.3f, 0.02f, 400, false, true},
+                      WobbleCase{"a loss no larger than the wobble", 0.04f, 0.02f, 400, false, false},
+                      WobbleCase{"a gain no larger than the wobble", -0.04f, 0.02f, 400, false, false},
+                      WobbleCase{"the same loss on a quieter stretch", 0.04f, 0.003f, 400, false, true},
+                      WobbleCase{"stretches too short to tell the wobble", 0.04f, 0.02f, 15, false, true},
+                      WobbleCase{"the fibre end is no step to judge", 0.04f, 0.02f, 400, true, true}),
+    [](const ::testing::TestParamInfo<WobbleCase>& info) {
+        std::string name = info.param.what;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+TEST(SplitOffsetSpread, NoneOnAStraightFibreSomeWhereTheStretchHoldsAStep)
+{
+    auto t = Fibre(400, 0.001f, -20, -0.2f);
+    EXPECT_NEAR(SplitOffsetSpread(t.L(), t.D(), 0, 399), 0.0f, 1e-4f);
+    EXPECT_EQ(SplitOffsetSpread(t.L(), t.D(), 0, kWobbleMinPoints - 2), 0.0f);  // too short
+    for (int i = 200; i < 400; ++i) t.level[static_cast<size_t>(i)] -= 0.1f;
+    // The splits beside the step see part of it: the spread is a good part of it, not all.
+    const float spread = SplitOffsetSpread(t.L(), t.D(), 0, 399);
+    EXPECT_GT(spread, 0.03f);
+    EXPECT_LT(spread, 0.1f);
+}
