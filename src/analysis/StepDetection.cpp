@@ -156,6 +156,27 @@ void MedianFilter(const int32_t* fixed, float* out, int n, int a, int b, int m)
     }
 }
 
+namespace {
+
+// For each i in [from, to]: the mean of the c levels after a gap of L points past i, less
+// the mean of the c levels up to i, into out[i - from]. `at` gives a level for any index.
+template <class At>
+void SlidingDifference(At at, int from, int to, int c, int L, float* out)
+{
+    double before = 0, after = 0;
+    for (int j = from - c + 1; j <= from; ++j) before += at(j);
+    for (int j = from + L + 1; j <= from + L + c; ++j) after += at(j);
+    for (int i = from; i <= to; ++i) {
+        if (i > from) {
+            before += at(i) - at(i - c);
+            after += at(i + L + c) - at(i + L);
+        }
+        out[i - from] = static_cast<float>(after / c - before / c);
+    }
+}
+
+}  // namespace
+
 void DifferenceTrace(int mode, int n, const float* x, float* D, int V, int R, int c, int L)
 {
     if (c <= 0 || R < V || n <= 0)
@@ -167,16 +188,7 @@ void DifferenceTrace(int mode, int n, const float* x, float* D, int V, int R, in
         if (j > R && rightWall) return x[R];
         return x[clampIndex(j, n)];
     };
-    double before = 0, after = 0;
-    for (int j = V - c + 1; j <= V; ++j) before += at(j);
-    for (int j = V + L + 1; j <= V + L + c; ++j) after += at(j);
-    for (int i = V; i <= R; ++i) {
-        if (i > V) {
-            before += at(i) - at(i - c);
-            after += at(i + L + c) - at(i + L);
-        }
-        D[i] = static_cast<float>(after / c - before / c);
-    }
+    SlidingDifference(at, V, R, c, L, D + V);
 }
 
 SubRuns CountSubRuns(const float* D, float t, int start, int end)
@@ -344,19 +356,10 @@ bool SplitCloseSteps(StepRunList& runs, float* D, const float* x, const float* r
     // cleanly. Its mean is noisier by the root of the ratio, and so is its threshold.
     const int cs = std::max({c / 4, L, 2});
     const float t = proto.threshold * std::sqrt(static_cast<float>(c) / static_cast<float>(cs));
-    auto at = [&](int j) { return x[std::clamp(j, H, G)]; };
+    auto at = [&](int j) -> double { return x[std::clamp(j, H, G)]; };
     const int from = std::max(start, H), to = std::min(last, G);
     std::vector<float> d(static_cast<size_t>(to - from + 1));
-    double before = 0, after = 0;
-    for (int j = from - cs + 1; j <= from; ++j) before += at(j);
-    for (int j = from + L + 1; j <= from + L + cs; ++j) after += at(j);
-    for (int i = from; i <= to; ++i) {
-        if (i > from) {
-            before += at(i) - at(i - cs);
-            after += at(i + L + cs) - at(i + L);
-        }
-        d[static_cast<size_t>(i - from)] = static_cast<float>((after - before) / cs);
-    }
+    SlidingDifference(at, from, to, cs, L, d.data());
     // The drops of the short difference: below -t, their deepest point below -2t.
     struct Drop { int a, b; float deepest; };
     std::vector<Drop> drops;
