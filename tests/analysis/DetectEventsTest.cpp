@@ -22,6 +22,14 @@ namespace {
 
 std::unique_ptr<TraceSlot> NewSlot() { return std::make_unique<TraceSlot>(); }
 
+// Whether one of the events from `first` on stands within 20 points of `point`.
+bool HasEventNear(const TraceSlot& s, int count, int point, int first = 0)
+{
+    for (int i = first; i < count; ++i)
+        if (std::abs(s.events[i].pointIndex - point) <= 20) return true;
+    return false;
+}
+
 // The listed invariants of every result, whatever the input.
 void ExpectSound(const TraceSlot& s, int count)
 {
@@ -311,11 +319,7 @@ TEST_P(LaunchlessTrace, FindsTheStepsAlongTheFibre)
     ExpectSound(*slot, count);
     ASSERT_GE(count, 1);
     EXPECT_EQ(slot->events[0].pointIndex, 0);
-    for (int step : {kStepA, kStepB, kEnd}) {
-        bool found = false;
-        for (int i = 1; i < count && !found; ++i) found = std::abs(slot->events[i].pointIndex - step) <= 20;
-        EXPECT_TRUE(found) << "event at point " << step;
-    }
+    for (int step : {kStepA, kStepB, kEnd}) EXPECT_TRUE(HasEventNear(*slot, count, step, 1)) << "event at point " << step;
     EXPECT_EQ(count, 4);
     EXPECT_EQ(slot->events[count - 1].endFlag, kEndFlagFibreEnd);
 }
@@ -356,11 +360,7 @@ TEST_P(AheadOfPanel, TheFibreBeyondThePanelIsSearched)
     slot->originTime = timeOfPoint(*slot, panel);  // the events' times count from the panel
     const int count = scanSlot(*slot);
     ExpectSound(*slot, count);
-    for (int step : {stepA, stepB, end}) {
-        bool found = false;
-        for (int i = 0; i < count && !found; ++i) found = std::abs(slot->events[i].pointIndex - step) <= 20;
-        EXPECT_TRUE(found) << "event at point " << step;
-    }
+    for (int step : {stepA, stepB, end}) EXPECT_TRUE(HasEventNear(*slot, count, step)) << "event at point " << step;
     ASSERT_GE(count, 1);
     EXPECT_EQ(slot->events[count - 1].endFlag, kEndFlagFibreEnd);
     EXPECT_NEAR(slot->events[count - 1].pointIndex, end, 20);
