@@ -310,7 +310,11 @@ void QtCanvas::setPixel(int x, int y, Rgb colour) {
 Rgb QtCanvas::pixel(int x, int y) const {
     if (!image_) return lastSetPosition_ == Point{x, y} ? lastSetColour_ : Rgb{255, 255, 255};
     if (!image_->valid(x, y)) return {};
-    const QRgb p = image_->pixel(x, y);
+    return pixelColour(*image_, x, y);
+}
+
+Rgb pixelColour(const QImage& image, int x, int y) {
+    const QRgb p = image.pixel(x, y);
     return Rgb{uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p))};
 }
 

@@ -15,6 +15,9 @@ class QPaintDevice;
 
 namespace fv {
 
+// The colour of a pixel of the image, as the image stores it; (x, y) must lie inside it.
+Rgb pixelColour(const QImage& image, int x, int y);
+
 class QtCanvas final : public Canvas {
 public:
     explicit QtCanvas(QPaintDevice& device);

@@ -5,6 +5,7 @@
 #include "display/GraphPainter.h"
 #include "document/CQUARLODoc.h"
 #include "platform/QtCanvas.h"
+#include "support/ImagePixel.h"
 #include "support/ScriptedPrompts.h"
 #include "synth/TraceSynth.h"
 
@@ -88,10 +89,7 @@ QImage paint(CQUARLODoc& doc, int W, int H, TraceStroke stroke = TraceStroke::Pe
     return image;
 }
 
-Rgb at(const QImage& image, int x, int y) {
-    const QRgb p = image.pixel(x, y);
-    return Rgb{uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p))};
-}
+using test::at;
 
 // W = 800 over 10 km and H = 400 over 50 dB: 80 px per km (10 per point), 8 px per dB.
 constexpr int kW = 800, kH = 400;

@@ -11,6 +11,7 @@
 #include "document/DocumentView.h"
 #include "platform/QtCanvas.h"
 #include "platform/QtPrompts.h"
+#include "support/ImagePixel.h"
 #include "support/MarkerFixture.h"
 
 #include <QApplication>
@@ -29,11 +30,6 @@ using namespace fv;
 using namespace fv::test;
 
 namespace {
-
-Rgb at(const QImage& image, int x, int y) {
-    const QRgb p = image.pixel(x, y);
-    return Rgb{uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p))};
-}
 
 class GraphWheelWidget : public testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include "document/DocumentCommands.h"
 #include "document/TextTable.h"
 #include "support/CaseName.h"
+#include "support/ImagePixel.h"
 #include "support/MarkerFixture.h"
 
 #include <QAction>
@@ -27,11 +28,6 @@ using namespace fv;
 using namespace fv::test;
 
 namespace {
-
-Rgb at(const QImage& image, int x, int y) {
-    const QRgb p = image.pixel(x, y);
-    return Rgb{uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p))};
-}
 
 void savePng(const QImage& image, const char* name) {
     image.save(QString(FIBROVUE_BUILD_DIR) + "/" + name);

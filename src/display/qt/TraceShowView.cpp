@@ -280,8 +280,7 @@ void CTraceShowView::invalidateOverlay() { scheduleOverlay(); }
 
 bool CTraceShowView::screenPixel(int x, int y, Rgb& colour) const {
     if (!frame_.valid(x, y)) return false;
-    const QRgb p = frame_.pixel(x, y);
-    colour = Rgb{uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p))};
+    colour = pixelColour(frame_, x, y);
     return true;
 }
 
