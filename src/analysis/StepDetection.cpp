@@ -394,7 +394,7 @@ bool SplitCloseSteps(StepRunList& runs, float* D, const float* x, const float* r
         }
         return true;
     }
-    if (drops.size() < 2 || runs.count + static_cast<int>(drops.size()) > kMaxStepRuns)
+    if (runs.count + static_cast<int>(drops.size()) > kMaxStepRuns)
         return false;
     std::copy(d.begin(), d.end(), D + from);
     for (const Drop& dr : drops) {

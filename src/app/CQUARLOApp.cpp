@@ -174,8 +174,9 @@ bool CQUARLOApp::startUp(const QStringList& arguments, bool show) {
     QCoreApplication::setApplicationName(kSettingsApplication);
     QApplication::setWindowIcon(appIcon());  // icon 128: the main window's and the About box's
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));  // its icon on Wayland
-    applyLanguage(languageOfSetting(loadSettings().language));  // before the first text is made
-    doc_ = CQUARLODoc::create(*prompts_);
+    const Settings settings = loadSettings();
+    applyLanguage(languageOfSetting(settings.language));  // before the first text is made
+    doc_ = CQUARLODoc::create(*prompts_, settings);
     docTarget_ = std::make_unique<DocumentTarget>(*this);
     router_.setChain([this] { return commandChain(); });
     frame_ = std::make_unique<CMainFrame>(*doc_, router_);

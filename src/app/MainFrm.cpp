@@ -35,10 +35,12 @@ constexpr const char* kReadoutSizing = "-0000.0000 kft   -00.000 dB";
 constexpr TextId kLockTexts[] = {kTextCapsLock, kTextNumLock, kTextScrollLock};
 constexpr int kFirstLockPaneId = 59137;
 
+constexpr int kSeparator = 0;  // in a list of commands: a separator line
+
 constexpr int kToolIconSize = 24;  // the grid the toolbar's drawings are made on
 
 constexpr int kToolBar[] = {57601, 57602, 57603, 32808, 32868, 32830, 32831, 32815, 32869, 32781, 32772,
-                            32773, 32870, 32784, 32771, 32806, 32853, 32871, 32792, 32793, 32795, 0, 57664};
+                            32773, 32870, 32784, 32771, 32806, 32853, 32871, 32792, 32793, 32795, kSeparator, 57664};
 
 }  // namespace
 
@@ -139,6 +141,13 @@ void CMainFrame::applyCommandTexts(QAction* a, int id) {
     a->setToolTip(tip);
 }
 
+void CMainFrame::addCommands(QMenu* menu, std::initializer_list<int> ids) {
+    for (int id : ids) {
+        if (id == kSeparator) menu->addSeparator();
+        else menu->addAction(command(id));
+    }
+}
+
 QMenu* CMainFrame::titledMenu(MenuTitle title, QWidget* parent) {
     auto* m = new QMenu(QString::fromUtf8(menuTitleText(title)), parent);
     titledMenus_.emplace_back(m, title);
@@ -152,57 +161,30 @@ void CMainFrame::buildMenus() {
         return m;
     };
     QMenu* file = menu(MenuTitle::File);
-    file->addAction(command(kCmdOpen));
-    file->addSeparator();
-    file->addAction(command(kCmdClose));
-    file->addAction(command(kCmdCloseAll));
-    file->addSeparator();
-    file->addAction(command(kCmdSave));
-    file->addAction(command(kCmdSaveAs));
-    file->addAction(command(kCmdExportPdf));
-    file->addSeparator();
-    file->addAction(command(kCmdUpload));
-    file->addAction(command(kCmdUsbLinkTest));
-    file->addSeparator();
-    file->addAction(command(kCmdExit));
-    file->addSeparator();
-    file->addSeparator();
+    addCommands(file, {kCmdOpen, kSeparator, kCmdClose, kCmdCloseAll, kSeparator, kCmdSave, kCmdSaveAs, kCmdExportPdf,
+                       kSeparator, kCmdUpload, kCmdUsbLinkTest, kSeparator, kCmdExit, kSeparator, kSeparator});
     recentMenu_ = titledMenu(MenuTitle::Recent, file);
     file->addMenu(recentMenu_);
     recentMenu_->menuAction()->setObjectName(QString::number(kCmdRecentFile));
 
     QMenu* print = menu(MenuTitle::Print);
-    print->addAction(command(kCmdPrint));
-    print->addAction(command(kCmdPrintPreview));
-    print->addSeparator();
-    print->addAction(command(kCmdBatchPrint));
-    print->addAction(command(kCmdBatchPrintPreview));
-    print->addSeparator();
-    print->addAction(command(kCmdReportOptions));
-    print->addSeparator();
-    print->addAction(command(kCmdPrintSetup));
+    addCommands(print, {kCmdPrint, kCmdPrintPreview, kSeparator, kCmdBatchPrint, kCmdBatchPrintPreview, kSeparator,
+                        kCmdReportOptions, kSeparator, kCmdPrintSetup});
 
     QMenu* edit = menu(MenuTitle::Edit);
-    edit->addSeparator();
-    edit->addAction(command(kCmdEditFileInfo));
-    edit->addAction(command(kCmdBatchEditFileInfo));
+    addCommands(edit, {kSeparator, kCmdEditFileInfo, kCmdBatchEditFileInfo});
 
     QMenu* view = menu(MenuTitle::View);
-    view->addAction(command(kCmdZoomOut));
-    view->addAction(command(kCmdShowWholeTrace));
-    view->addAction(command(kCmdClearCurrentOffset));
-    view->addAction(command(kCmdClearAllOffsets));
-    view->addAction(command(kCmdLengthUnit));
+    addCommands(view, {kCmdZoomOut, kCmdShowWholeTrace, kCmdClearCurrentOffset, kCmdClearAllOffsets, kCmdLengthUnit});
     QMenu* language = titledMenu(MenuTitle::Language, view);
     view->addMenu(language)->setObjectName(kLanguageMenuName);
-    language->addAction(command(kCmdLanguageChinese));
-    language->addAction(command(kCmdLanguageEnglish));
+    addCommands(language, {kCmdLanguageChinese, kCmdLanguageEnglish});
 
     QMenu* window = menu(MenuTitle::Window);
-    window->addAction(command(kCmdTile));
+    addCommands(window, {kCmdTile});
 
     QMenu* help = menu(MenuTitle::Help);
-    help->addAction(command(kCmdAbout));
+    addCommands(help, {kCmdAbout});
 
     // Accelerators: one action per command, so the keys follow its enable state.
     router_.action(kCmdOpen)->setShortcut(QKeySequence("Ctrl+O"));
@@ -227,26 +209,15 @@ void CMainFrame::buildFrameMenus() {
         return m;
     };
     QMenu* file = menu(MenuTitle::FrameFile);
-    file->addAction(router_.action(kCmdNew));
-    file->addAction(router_.action(kCmdOpen));
-    file->addAction(router_.action(kCmdPrintSetup));
-    file->addSeparator();
-    file->addAction(router_.action(kCmdUpload));
-    file->addAction(router_.action(kCmdUsbLinkTest));
-    file->addSeparator();
+    addCommands(file, {kCmdNew, kCmdOpen, kCmdPrintSetup, kSeparator, kCmdUpload, kCmdUsbLinkTest, kSeparator});
     frameRecentMenu_ = titledMenu(MenuTitle::FrameRecent, file);
     file->addMenu(frameRecentMenu_);
     frameRecentMenu_->menuAction()->setObjectName(QString::number(kCmdRecentFile));
-    file->addSeparator();
-    file->addAction(router_.action(kCmdExit));
+    addCommands(file, {kSeparator, kCmdExit});
     QMenu* view = menu(MenuTitle::FrameView);
-    view->addAction(command(kCmdToolBar));
-    view->addAction(command(kCmdStatusBar));
-    view->addAction(command(kCmdThreePointDone));
-    view->addAction(command(kCmdFourPointDone));
-    view->addAction(command(kCmdFourPointCancel));
+    addCommands(view, {kCmdToolBar, kCmdStatusBar, kCmdThreePointDone, kCmdFourPointDone, kCmdFourPointCancel});
     QMenu* help = menu(MenuTitle::FrameHelp);
-    help->addAction(router_.action(kCmdAbout));
+    addCommands(help, {kCmdAbout});
     applyRecentPrompts();
 }
 
@@ -281,7 +252,7 @@ void CMainFrame::buildToolBar() {
     toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
     toolBar_->setIconSize(QSize(kToolIconSize, kToolIconSize));
     for (int id : kToolBar) {
-        if (id == 0) {
+        if (id == kSeparator) {
             toolBar_->addSeparator();
             continue;
         }

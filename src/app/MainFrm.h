@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QRect>
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <set>
@@ -90,6 +91,8 @@ private:
     QAction* command(int id);
     static void applyCommandTexts(QAction* a, int id);
     QMenu* titledMenu(MenuTitle title, QWidget* parent);
+    // Appends the commands' actions in order; 0 stands for a separator.
+    void addCommands(QMenu* menu, std::initializer_list<int> ids);
 
     CQUARLODoc& doc_;
     CommandRouter& router_;

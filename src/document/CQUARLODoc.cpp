@@ -26,13 +26,12 @@ bool endsInSor(std::string_view name) {
 }
 }  // namespace
 
-std::unique_ptr<CQUARLODoc> CQUARLODoc::create(Prompts& prompts) {
+std::unique_ptr<CQUARLODoc> CQUARLODoc::create(Prompts& prompts, const Settings& settings) {
     // Plain new: the point arrays stay untouched until a file is read into them.
-    return std::unique_ptr<CQUARLODoc>(new CQUARLODoc(prompts));
+    return std::unique_ptr<CQUARLODoc>(new CQUARLODoc(prompts, settings));
 }
 
-CQUARLODoc::CQUARLODoc(Prompts& prompts) : prompts_(&prompts) {
-    const Settings s = loadSettings();
+CQUARLODoc::CQUARLODoc(Prompts& prompts, const Settings& s) : prompts_(&prompts) {
     report = s.report;
     lengthUnit = s.lengthUnit;
     analysisSwitch = s.analysisSwitch;

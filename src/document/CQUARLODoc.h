@@ -29,7 +29,8 @@ class CQUARLODoc {
 public:
     // Allocates the document once. Its big arrays are left as the allocator gives them,
     // so start-up touches no more memory than it uses.
-    static std::unique_ptr<CQUARLODoc> create(Prompts& prompts);
+    // `settings`: the configuration as read at start-up, so that it is read once.
+    static std::unique_ptr<CQUARLODoc> create(Prompts& prompts, const Settings& settings = loadSettings());
 
     CQUARLODoc(const CQUARLODoc&) = delete;
     CQUARLODoc& operator=(const CQUARLODoc&) = delete;
@@ -108,7 +109,7 @@ public:
     void setPrompts(Prompts& p) { prompts_ = &p; }
 
 private:
-    explicit CQUARLODoc(Prompts& prompts);
+    CQUARLODoc(Prompts& prompts, const Settings& settings);
     Prompts* prompts_;
     std::vector<DocumentView*> views_;
     std::string cleanedPath_;  // reserved once, so that opening a file allocates nothing

@@ -64,11 +64,9 @@ void fill(QTableWidget* list, const std::vector<ParaRow>& rows) {
     }
 }
 
-}  // namespace
-
-namespace {
 // The parameter panel's tabs: measurement, fibre and file information.
 constexpr TextId kTabTexts[] = {10, 11, 96};
+
 }  // namespace
 
 CParaView::CParaView(CQUARLODoc& doc, int serial, QWidget* parent) : ViewWidget(doc, parent), serial_(serial) {
